@@ -29,6 +29,10 @@ public:
     // Largest size a block may take; larger requests give 9 rather than exhausting memory.
     static constexpr size_t kMaxSize = size_t(1) << 31;
 
+    // Test seam for out-of-memory paths: while set, a resize whose new size the hook refuses gives 9.
+    using FaultHook = bool (*)(size_t newSize);
+    static void SetFaultHook(FaultHook hook);
+
 private:
     CMemPool *pool_ = nullptr;
     uint8_t *bytes_ = nullptr;
