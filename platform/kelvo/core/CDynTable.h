@@ -79,6 +79,15 @@ public:
         return true;
     }
 
+    // n entries copied from values (which must not lie in this table); false when the table cannot grow.
+    bool AppendRange(const T *values, size_t n)
+    {
+        if (!Reserve(n)) return false;
+        if (n) std::memcpy(static_cast<void *>(Elements() + count_), values, n * sizeof(T));
+        count_ += n;
+        return true;
+    }
+
     void Remove(size_t index) { RemoveRange(index, 1); }
 
     // Removes n entries from index and moves the rest down; nothing is deleted.

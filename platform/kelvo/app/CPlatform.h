@@ -1,0 +1,51 @@
+// The platform part of the application object: live input, the event queue, paths and the desktop.
+//
+// Every input query pumps the back end into the queue and the live state first, without dispatching
+// anything, so polling loops that never return to the run loop still see the button, the key or Esc.
+// Pumping happens on the main thread only; elsewhere the last known state is read.
+#pragma once
+
+#include "kelvo/app/CAppl.h"
+#include "kelvo/backend/BackendEvent.h"
+#include "kelvo/core/Geometry.h"
+#include "kelvo/io/CFileSp.h"
+
+#include <deque>
+#include <string>
+
+class CPlatform : public CAppl {
+public:
+    using CAppl::CAppl;
+
+    static bool ButtonDown();
+    static bool EitherButtonDown();
+    static C2iVector PointerLoc();
+    static bool IsKeyDown(int32_t vk);
+    static bool ShiftDown();
+    static bool ControlDown();
+    static bool OptionDown();
+    static bool CommandDown();
+    static bool SpaceDown();
+    // A key press or click queued and not yet dispatched.
+    static bool InterruptionInQueue();
+    static long KeyDownsInQueue();
+    // Drops the queued key and pointer events.
+    static void FlushQueue();
+
+    // Resolves the text against the application folder (CFileSp's mapping: '\', '/' and '|' separate
+    // folders); the spec gets the POSIX path. The empty text gives the folder itself. 2 when too long.
+    static long ResolveApplRelative(const char *text, CFileSp &spec);
+    static long ResolveApplRelative(const char *text, std::string &path);
+
+    static CiRect KelvoDesktop();
+    static bool IsFrontProcess();
+    static bool Minimized();
+    static void *AppInstance();
+
+    // Moves whatever the back end has into the layer's queue and live state; no callback runs.
+    static void PumpInput_();
+    static std::deque<BackendEvent> &Queue_();
+};
+
+inline const char *dir_ = "/";
+inline const char *dircurrent_ = "./";

@@ -1,0 +1,42 @@
+#include "kelvo/app/KelvoSys.h"
+
+#include "kelvo/app/CAppl.h"
+#include "kelvo/backend/CBackend.h"
+#include "kelvo/backend/Cp1252.h"
+#include "kelvo/backend/sdl/CSdlBackend.h"
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+namespace {
+std::atomic<long> g_beeps{0};
+}
+
+long KelvoSysInitialize_(long, long) {
+    if (!CBackend::Get()) CBackend::Start();
+    return 0;
+}
+
+long KelvoSysTerminate_(long) {
+    CBackend::Stop();
+    return 0;
+}
+
+void KelvoBeep_() {
+    ++g_beeps;
+    CAppl::Say("beep", "");
+    if (CAppl::IsMainThread())
+        if (CBackend *b = CBackend::Get()) b->Beep();
+}
+
+long KelvoBeepCount_() { return g_beeps.load(); }
+
+void Fatality_(const char *text) {
+    std::string t = text ? text : "";
+    std::fprintf(stderr, "vorn: fatal: %s\n", Cp1252ToUtf8(t).c_str());
+    std::fflush(stderr);
+    if (CSdlBackend *sdl = CSdlBackend::Running()) sdl->ShowMessage("Vorn", Cp1252ToUtf8(t));
+    std::_Exit(1);
+}

@@ -1,0 +1,332 @@
+#include "kelvo/io/CFile.h"
+
+#include "kelvo/core/CMemBlock.h"
+#include "kelvo/core/ResultCodes.h"
+
+#include <fcntl.h>
+#include <ftw.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdlib>
+#include <mutex>
+
+namespace {
+std::atomic<CFile::FaultHook> faultHook{nullptr};
+
+long WriteError(int e) { return (e == ENOSPC || e == EDQUOT) ? kErrDiskFull : kErrRead; }
+
+std::string FolderOf(const std::string &p)
+{
+    size_t slash = p.rfind('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? "/" : p.substr(0, slash);
+}
+
+// The private temporary folder, made on first use and removed when the process that made it exits.
+std::once_flag tempOnce;
+std::string tempFolder;
+pid_t tempOwner = 0;
+std::atomic<uint64_t> tempCounter{0};
+
+int RemoveEntry(const char *p, const struct stat *, int, struct FTW *) { return remove(p); }
+
+void RemoveTempFolder()
+{
+    if (!tempFolder.empty() && getpid() == tempOwner) nftw(tempFolder.c_str(), RemoveEntry, 16, FTW_DEPTH | FTW_PHYS);
+}
+
+void MakeTempFolder()
+{
+    const char *base = std::getenv("TMPDIR");
+    std::string pattern = std::string(base && *base ? base : "/tmp") + "/vorn-XXXXXX";
+    if (!mkdtemp(pattern.data())) return;   // mkdtemp makes it 0700
+    tempFolder = pattern;
+    tempOwner = getpid();
+    std::atexit(RemoveTempFolder);
+}
+
+long WriteAll(int fd, const uint8_t *p, size_t size, const std::string &path)
+{
+    while (size > 0) {
+        size_t n = size;
+        if (long rc = CFile::Fault(CFile::EOp::kWrite, path, n)) return rc;
+        ssize_t w = ::write(fd, p, size);
+        if (w < 0) {
+            if (errno == EINTR) continue;
+            return WriteError(errno);
+        }
+        p += w;
+        size -= size_t(w);
+    }
+    return kNoErr;
+}
+}
+
+void CFile::SetFaultHook(FaultHook hook) { faultHook.store(hook); }
+
+long CFile::Fault(EOp op, const std::string &posixPath, size_t &count)
+{
+    FaultHook hook = faultHook.load();
+    return hook ? hook(op, posixPath, count) : kNoErr;
+}
+
+CFile::CFile() { valid = 1; }
+
+CFile::CFile(const CFileSp &spec) : spec_(spec), posix_(spec.PosixPath()) { valid = 1; }
+
+CFile::~CFile() { Close(); }
+
+void CFile::SetSpec(const CFileSp &spec)
+{
+    Close();
+    spec_ = spec;
+    posix_ = spec.PosixPath();
+}
+
+long CFile::Exists(const CFileSp &spec)
+{
+    std::string p = spec.PosixPath();
+    struct stat st;
+    return (!p.empty() && stat(p.c_str(), &st) == 0) ? kNoErr : kErrFileNotFound;
+}
+
+long CFile::Create(const char *, const char *)
+{
+    Close();
+    if (posix_.empty()) return kErrFileNotFound;
+    size_t none = 0;
+    if (long rc = Fault(EOp::kCreate, posix_, none)) return rc;
+    int fd = ::open(posix_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) return KelvoWinError_(errno);
+    ::close(fd);
+    return kNoErr;
+}
+
+long CFile::Create(const CFileSp &spec, const char *creator, const char *type)
+{
+    CFile f(spec);
+    return f.Create(creator, type);
+}
+
+long CFile::Open(int permission)
+{
+    Close();
+    int flags;
+    switch (permission) {
+    case kRead: flags = O_RDONLY; break;
+    case kWrite: flags = O_WRONLY; break;
+    case kReadWrite: flags = O_RDWR; break;
+    default: return kErrGeneric;
+    }
+    if (posix_.empty()) return kErrFileNotFound;
+    size_t none = 0;
+    if (long rc = Fault(EOp::kOpen, posix_, none)) return rc;
+    int fd = ::open(posix_.c_str(), flags | O_CLOEXEC);
+    if (fd < 0) return KelvoWinError_(errno);
+    struct stat st;
+    if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+        ::close(fd);
+        return kErrAccess;
+    }
+    fd_ = fd;
+    return kNoErr;
+}
+
+long CFile::Close()
+{
+    if (fd_ < 0) return kNoErr;
+    int rc = ::close(fd_);
+    fd_ = -1;
+    return rc == 0 ? kNoErr : kErrRead;
+}
+
+long CFile::Delete(EMissing missing)
+{
+    Close();
+    return Delete(spec_, missing);
+}
+
+long CFile::Delete(const CFileSp &spec, EMissing missing)
+{
+    std::string p = spec.PosixPath();
+    if (p.empty()) return missing == kMissingIsFine ? kNoErr : kErrFileNotFound;
+    if (::unlink(p.c_str()) == 0) return kNoErr;
+    if (errno == ENOENT && missing == kMissingIsFine) return kNoErr;
+    return KelvoWinError_(errno);
+}
+
+long CFile::Read(void *buffer, size_t &count)
+{
+    size_t wanted = count;
+    count = 0;
+    if (fd_ < 0) return kErrState;
+    size_t allowed = wanted;
+    if (long rc = Fault(EOp::kRead, posix_, allowed)) return rc;
+    wanted = std::min(wanted, allowed);
+    for (;;) {
+        ssize_t n = ::read(fd_, buffer, wanted);
+        if (n >= 0) {
+            count = size_t(n);
+            return kNoErr;
+        }
+        if (errno != EINTR) return kErrRead;
+    }
+}
+
+long CFile::Write(const void *buffer, size_t &count)
+{
+    size_t wanted = count;
+    count = 0;
+    if (fd_ < 0) return kErrState;
+    auto *p = static_cast<const uint8_t *>(buffer);
+    while (count < wanted) {
+        size_t n = wanted - count;
+        if (long rc = Fault(EOp::kWrite, posix_, n)) return rc;
+        ssize_t w = ::write(fd_, p + count, wanted - count);
+        if (w < 0) {
+            if (errno == EINTR) continue;
+            return WriteError(errno);
+        }
+        count += size_t(w);
+    }
+    return kNoErr;
+}
+
+long CFile::SetPosition(uint64_t offset)
+{
+    if (fd_ < 0) return kErrState;
+    if (offset > uint64_t(INT64_MAX) || ::lseek(fd_, off_t(offset), SEEK_SET) < 0) return kErrRead;
+    return kNoErr;
+}
+
+long CFile::GetSize(uint64_t &size) const
+{
+    size = 0;
+    struct stat st;
+    if (fd_ >= 0) {
+        if (fstat(fd_, &st) != 0) return kErrRead;
+    } else if (posix_.empty() || stat(posix_.c_str(), &st) != 0) {
+        return kErrFileNotFound;
+    }
+    size = uint64_t(st.st_size);
+    return kNoErr;
+}
+
+uint64_t CFile::GetSize() const
+{
+    uint64_t size = 0;
+    GetSize(size);
+    return size;
+}
+
+bool CFile::IsLocked(const CFileSp &spec)
+{
+    std::string p = spec.PosixPath();
+    if (p.empty() || ::access(p.c_str(), W_OK) == 0) return false;
+    return errno == EACCES || errno == EPERM;
+}
+
+bool CFile::IsOnReadOnlyVolume(const CFileSp &spec)
+{
+    std::string p = spec.PosixPath();
+    struct statvfs vs;
+    if (p.empty() || (statvfs(p.c_str(), &vs) != 0 && statvfs(FolderOf(p).c_str(), &vs) != 0)) return false;
+    return (vs.f_flag & ST_RDONLY) != 0;
+}
+
+long CFile::CreateDirectory(const CFileSp &spec)
+{
+    std::string p = spec.PosixPath();
+    if (p.empty()) return kErrFileNotFound;
+    if (::mkdir(p.c_str(), 0755) == 0) return kNoErr;
+    if (errno == EEXIST) return spec.ResolveDirectory() == kNoErr ? kNoErr : kErrAccess;
+    return KelvoWinError_(errno);
+}
+
+long CFile::MakeTemporarySpec(CFileSp &out)
+{
+    std::call_once(tempOnce, MakeTempFolder);
+    if (tempFolder.empty()) return kErrDiskFull;
+    uint64_t n = tempCounter.fetch_add(1) + 1;
+    return out.Set(tempFolder + "/t" + std::to_string(n) + ".tmp") == kNoErr ? kNoErr : kErrDiskFull;
+}
+
+long CFile::FreeSpaceOnVolume(const CFileSp &spec, uint64_t &bytes)
+{
+    bytes = 0;
+    std::string p = spec.PosixPath();
+    if (p.empty()) return kErrFileNotFound;
+    struct statvfs vs;
+    if (statvfs(p.c_str(), &vs) != 0 && statvfs(FolderOf(p).c_str(), &vs) != 0) return KelvoWinError_(errno);
+    bytes = uint64_t(vs.f_bavail) * uint64_t(vs.f_frsize);
+    return kNoErr;
+}
+
+long CFile::CopyFile(const CFileSp &from, const CFileSp &to)
+{
+    CFile src(from), dst(to);
+    long rc = src.Open(kRead);
+    if (rc != kNoErr) return rc;
+    uint64_t total = 0;
+    if ((rc = src.GetSize(total)) != kNoErr) return rc;
+    if ((rc = dst.Create()) != kNoErr) return rc;
+    if ((rc = dst.Open(kWrite)) == kNoErr) {
+        constexpr size_t kStep = 64 * 1024;
+        CMemBlock buffer(CMemPool::Data(), kStep);
+        if (!buffer.IsValid()) rc = kErrMemory;
+        for (uint64_t done = 0; rc == kNoErr && done < total;) {
+            size_t n = size_t(std::min<uint64_t>(kStep, total - done));
+            if ((rc = src.Read(buffer.Data(), n)) != kNoErr) break;
+            if (n == 0) {
+                rc = kErrRead;
+                break;
+            }
+            size_t w = n;
+            if ((rc = dst.Write(buffer.Data(), w)) != kNoErr) break;
+            done += n;
+        }
+    }
+    src.Close();
+    if (rc == kNoErr) rc = dst.Close();
+    if (rc != kNoErr) dst.Delete(kMissingIsFine);
+    return rc;
+}
+
+long CFile::ReplaceContents(const std::string &posixPath, const void *data, size_t size)
+{
+    if (posixPath.empty()) return kErrFileNotFound;
+    std::string temp = posixPath + ".XXXXXX";
+    size_t none = 0;
+    if (long rc = Fault(EOp::kCreate, temp, none)) return rc;
+    int fd = mkostemp(temp.data(), O_CLOEXEC);
+    if (fd < 0) return KelvoWinError_(errno);
+    long rc = WriteAll(fd, static_cast<const uint8_t *>(data), size, posixPath);
+    if (rc == kNoErr && ::fsync(fd) != 0) rc = WriteError(errno);
+    // mkostemp makes the file 0600; a replaced file keeps ordinary permissions.
+    if (rc == kNoErr) fchmod(fd, 0644);
+    if (::close(fd) != 0 && rc == kNoErr) rc = WriteError(errno);
+    if (rc == kNoErr && (rc = Fault(EOp::kRename, posixPath, none)) == kNoErr &&
+        ::rename(temp.c_str(), posixPath.c_str()) != 0)
+        rc = KelvoWinError_(errno);
+    if (rc != kNoErr) {
+        ::unlink(temp.c_str());
+        return rc;
+    }
+    int dir = ::open(FolderOf(posixPath).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
+    }
+    return kNoErr;
+}
+
+CTmpFile::CTmpFile()
+{
+    CFileSp spec;
+    if (MakeTemporarySpec(spec) == kNoErr) SetSpec(spec);
+    else valid = 0;
+}
