@@ -1,0 +1,53 @@
+// An image element: shows one picture of its image set, or a picture it was given, at an opacity.
+//
+// A picture marked usesAlpha is blended by its alpha byte (times the opacity); any other is drawn opaque
+// (or blended by the opacity alone). The picture's (0, 0) sits at the element's top-left corner unless the
+// picture is fitted to the element.
+#pragma once
+
+#include "kelvo/ui/CCoElement.h"
+
+#include <memory>
+#include <vector>
+
+class CImElement : public CCoElement {
+public:
+    enum : uint32_t { kIdentity = 0x696d656c };  // 'imel'
+
+    explicit CImElement(const std::string &name = std::string(), const CiRect &rect = CiRect()) : CCoElement(name, rect) {}
+    uint32_t Identity() const override { return kIdentity; }
+
+    // Index form: shows entry index of the image set (0 normal, 1 pressed, 2 hovered, ...); redraws now when
+    // the fifth argument is set. 14 for an index outside the set.
+    long SetImage(int32_t index, int a = 0, int b = 1, int c = 1, int update = 1);
+    // Picture form: the element takes the picture (null drops it) and shows it instead of the set.
+    long SetImage(CImage *picture, int a = 0, int b = 1, int c = 1, int d = 1, int update = 0);
+    CImage *Image();
+    int32_t ImageIndex() const { return index_; }
+    int32_t ImageCount() const { return int32_t(set_.size()); }
+    // The image set takes the picture as its next entry.
+    void AddSetImage(std::unique_ptr<CImage> picture) { set_.push_back(std::move(picture)); }
+
+    void SetImOpacity(float opacity, int update = 0);
+    float ImOpacity() const { return opacity_; }
+    // True when the picture's alpha at the local point is at least threshold.
+    bool TestOpacity(C2iVector local, int32_t threshold = 1);
+    // Fits the element's size to its picture, keeping its top-left corner.
+    long ResizeAroundIm(int a = 1, int b = 0, int c = 1, C2iVector grow = {}, C2iVector shift = {});
+    // The picture changed: redraws, at once when a is set.
+    void ImChanged(int a = 1, int b = 1, int c = 1);
+    void SetImFitH(int on, int update = 1) { fitH_ = uint8_t(on != 0); if (update) ImChanged(1); }
+    void SetImFitV(int on, int update = 1) { fitV_ = uint8_t(on != 0); if (update) ImChanged(1); }
+
+    static CImElement *CreateFromRes(const std::string &name, CResourceEnv *env);
+
+protected:
+    void DrawContent(CImage &dest, const CiRect &clip, C2iVector origin) override;
+
+private:
+    std::vector<std::unique_ptr<CImage>> set_;
+    std::unique_ptr<CImage> own_;
+    int32_t index_ = 0;
+    float opacity_ = 1.0f;
+    uint8_t fitH_ = 0, fitV_ = 0;
+};
