@@ -1,0 +1,151 @@
+#include "os/CAudioOut.h"
+
+#include <SDL.h>
+#include <SDL_mixer.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+namespace {
+
+struct StreamHook {
+    CAudioOut::StreamPull pull = nullptr;
+    void *user = nullptr;
+};
+StreamHook g_hook;   // read on the audio thread only under SDL's audio lock
+
+void MixStream(void *, Uint8 *stream, int len)
+{
+    size_t frames = static_cast<size_t>(len) / (sizeof(int16_t) * CAudioOut::kChannels);
+    auto *samples = reinterpret_cast<int16_t *>(stream);
+    if (g_hook.pull)
+        g_hook.pull(g_hook.user, samples, frames);
+    else
+        std::fill(samples, samples + frames * CAudioOut::kChannels, int16_t{0});
+}
+
+void WaveGainEffect(int, void *stream, int len, void *)
+{
+    size_t frames = static_cast<size_t>(len) / (sizeof(int16_t) * CAudioOut::kChannels);
+    CAudioOut::ApplyLineGain(MixerLine::Wave, static_cast<int16_t *>(stream), frames);
+}
+
+} // namespace
+
+CAudioOut &CAudioOut::Instance()
+{
+    static CAudioOut out;
+    return out;
+}
+
+bool CAudioOut::OpenDevice()
+{
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
+        return false;
+    subsystemUp_ = true;
+    // No format changes allowed: SDL converts for the device, so our sources can assume kRate stereo.
+    if (Mix_OpenAudioDevice(kRate, AUDIO_S16SYS, kChannels, 1024, nullptr, 0) != 0) {
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        subsystemUp_ = false;
+        return false;
+    }
+    Mix_AllocateChannels(2);
+    return true;
+}
+
+bool CAudioOut::Open()
+{
+    std::lock_guard<std::mutex> hold(lock_);
+    if (open_)
+        return true;
+    open_ = OpenDevice();
+    if (!open_) {
+        // A machine without a sound device still plays, silently, so timing and state behave alike.
+        const char *chosen = std::getenv("SDL_AUDIODRIVER");
+        if (!chosen || std::string(chosen) != "dummy") {
+            SDL_SetHint("SDL_AUDIODRIVER", "dummy");
+            setenv("SDL_AUDIODRIVER", "dummy", 1);
+            open_ = OpenDevice();
+        }
+    }
+    return open_;
+}
+
+bool CAudioOut::IsOpen() const
+{
+    std::lock_guard<std::mutex> hold(lock_);
+    return open_;
+}
+
+std::string CAudioOut::DriverName() const
+{
+    std::lock_guard<std::mutex> hold(lock_);
+    if (!open_)
+        return {};
+    const char *name = SDL_GetCurrentAudioDriver();
+    return name ? name : "";
+}
+
+void CAudioOut::Shutdown()
+{
+    std::lock_guard<std::mutex> hold(lock_);
+    if (!open_)
+        return;
+    Mix_HookMusic(nullptr, nullptr);
+    g_hook = StreamHook{};
+    Mix_HaltChannel(-1);
+    Mix_CloseAudio();
+    if (subsystemUp_)
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    subsystemUp_ = false;
+    open_ = false;
+}
+
+void CAudioOut::SetStreamSource(StreamPull pull, void *user)
+{
+    if (!Open())
+        return;
+    // Mix_HookMusic takes the audio lock, so the callback never sees a half-changed hook.
+    Mix_HookMusic(nullptr, nullptr);
+    g_hook.pull = pull;
+    g_hook.user = user;
+    if (pull)
+        Mix_HookMusic(MixStream, nullptr);
+}
+
+// The hook changes only through SetStreamSource and Shutdown, on the main thread, so reading it there
+// needs no lock.
+void CAudioOut::RemoveStreamSource(void *user)
+{
+    if (IsStreamSource(user))
+        SetStreamSource(nullptr, nullptr);
+}
+
+bool CAudioOut::IsStreamSource(void *user) const
+{
+    return IsOpen() && g_hook.pull && g_hook.user == user;
+}
+
+void CAudioOut::AttachWaveGain(int channel)
+{
+    Mix_UnregisterAllEffects(channel);
+    Mix_RegisterEffect(channel, WaveGainEffect, nullptr, nullptr);
+}
+
+void CAudioOut::ApplyGain(int16_t *stereo, size_t frames, float left, float right)
+{
+    if (left == 1.0f && right == 1.0f)
+        return;
+    const float gains[2] = {left, right};
+    for (size_t i = 0; i < frames * kChannels; ++i) {
+        float v = std::round(static_cast<float>(stereo[i]) * gains[i % 2]);
+        stereo[i] = static_cast<int16_t>(std::clamp(v, -32768.0f, 32767.0f));
+    }
+}
+
+void CAudioOut::ApplyLineGain(MixerLine source, int16_t *stereo, size_t frames)
+{
+    const CMixerLines &mixer = CMixerLines::Instance();
+    ApplyGain(stereo, frames, mixer.OutputGain(source, 0), mixer.OutputGain(source, 1));
+}

@@ -1,0 +1,117 @@
+#include "os/CWavePlayer.h"
+
+#include "kelvo/core/ResultCodes.h"
+#include "os/CAudioOut.h"
+
+#include <SDL_mixer.h>
+
+#include <chrono>
+#include <sys/stat.h>
+
+static uint64_t NowMs()
+{
+    using namespace std::chrono;
+    return static_cast<uint64_t>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+}
+
+CWavePlayer &CWavePlayer::Instance()
+{
+    static CWavePlayer player;
+    return player;
+}
+
+void CWavePlayer::Record(WaveRequest request)
+{
+    request.timeMs = NowMs();
+    requests_.push_back(std::move(request));
+}
+
+void CWavePlayer::ReleaseChunk()
+{
+    if (!chunk_)
+        return;
+    Mix_HaltChannel(CAudioOut::kWaveChannel);   // the chunk must not be freed while the mixer reads it
+    Mix_FreeChunk(chunk_);
+    chunk_ = nullptr;
+}
+
+static long LoadCode(const std::string &path)
+{
+    struct stat facts {};
+    if (path.empty() || stat(path.c_str(), &facts) != 0)
+        return kErrFileNotFound;
+    if (!S_ISREG(facts.st_mode))
+        return kErrFileNotFound;
+    return kErrBadData;
+}
+
+long CWavePlayer::Play(const std::string &path, Options options)
+{
+    std::lock_guard<std::mutex> hold(lock_);
+    WaveRequest request;
+    request.path = path;
+    request.loop = options.loop;
+    request.noStop = options.noStop;
+
+    auto finish = [&](long code) {
+        request.result = code;
+        Record(request);
+        return code;
+    };
+
+    CAudioOut &out = CAudioOut::Instance();
+    if (!out.Open())
+        return finish(kErrResource);
+    if (options.noStop && chunk_ && Mix_Playing(CAudioOut::kWaveChannel))
+        return finish(kErrBusy);
+
+    Mix_Chunk *loaded = Mix_LoadWAV(path.c_str());
+    if (!loaded)
+        return finish(LoadCode(path));
+
+    ReleaseChunk();
+    chunk_ = loaded;
+    out.AttachWaveGain(CAudioOut::kWaveChannel);
+    if (Mix_PlayChannel(CAudioOut::kWaveChannel, chunk_, options.loop ? -1 : 0) < 0) {
+        ReleaseChunk();
+        return finish(kErrResource);
+    }
+    return finish(kNoErr);
+}
+
+void CWavePlayer::Stop()
+{
+    std::lock_guard<std::mutex> hold(lock_);
+    if (CAudioOut::Instance().IsOpen())
+        ReleaseChunk();
+    WaveRequest request;
+    request.kind = WaveRequest::Kind::Stop;
+    Record(request);
+}
+
+bool CWavePlayer::IsPlaying() const
+{
+    std::lock_guard<std::mutex> hold(lock_);
+    return chunk_ && Mix_Playing(CAudioOut::kWaveChannel) != 0;
+}
+
+double CWavePlayer::LoadedSeconds() const
+{
+    std::lock_guard<std::mutex> hold(lock_);
+    if (!chunk_)
+        return 0.0;
+    constexpr double bytesPerSecond = CAudioOut::kRate * CAudioOut::kChannels * sizeof(int16_t);
+    return chunk_->alen / bytesPerSecond;
+}
+
+std::vector<WaveRequest> CWavePlayer::Requests() const
+{
+    std::lock_guard<std::mutex> hold(lock_);
+    return requests_;
+}
+
+void CWavePlayer::ClearRequests()
+{
+    std::lock_guard<std::mutex> hold(lock_);
+    requests_.clear();
+}
