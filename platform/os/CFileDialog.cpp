@@ -1,0 +1,239 @@
+#include "os/CFileDialog.h"
+
+#include <cctype>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+
+#ifdef VORN_HAVE_GTK
+#include <gtk/gtk.h>
+#endif
+
+namespace {
+
+std::mutex responderLock;
+CFileDialog::Responder responder;
+
+// A scripted run names its answers in VORN_DIALOG_REPLIES, one per dialog, separated by ';'
+// ("cancel" cancels); once they are used up every dialog is cancelled.
+bool ScriptedReply(CFileDialogResult &result)
+{
+    static size_t used = 0;
+    const char *replies = std::getenv("VORN_DIALOG_REPLIES");
+    if (!replies)
+        return false;
+    std::string all(replies);
+    size_t start = 0;
+    for (size_t i = 0; i < used && start != std::string::npos; ++i) {
+        start = all.find(';', start);
+        if (start != std::string::npos)
+            ++start;
+    }
+    ++used;
+    result = {};
+    if (start == std::string::npos || start >= all.size())
+        return true;
+    std::string reply = all.substr(start, all.find(';', start) - start);
+    if (reply.empty() || reply == "cancel")
+        return true;
+    result.code = 0;
+    result.path = reply;
+    result.folder = CFileDialog::FolderOf(reply);
+    return true;
+}
+
+bool WantChooser()
+{
+    const char *backend = std::getenv("VORN_BACKEND");
+    if (backend && std::strcmp(backend, "offscreen") == 0)
+        return false;
+    const char *display = std::getenv("DISPLAY");
+    const char *wayland = std::getenv("WAYLAND_DISPLAY");
+    return (display && *display) || (wayland && *wayland);
+}
+
+#ifdef VORN_HAVE_GTK
+// GTK globbing is case-sensitive, so each pattern is matched through our own test.
+gboolean MatchFilter(const GtkFileFilterInfo *info, gpointer data)
+{
+    const auto *filter = static_cast<const CFileFilter *>(data);
+    if (!info->display_name)
+        return FALSE;
+    for (const std::string &p : filter->patterns)
+        if (CFileDialog::Matches(p, info->display_name))
+            return TRUE;
+    return FALSE;
+}
+
+void Settle()
+{
+    while (gtk_events_pending())
+        gtk_main_iteration();
+}
+
+CFileDialogResult RunChooser(const CFileDialogRequest &request)
+{
+    CFileDialogResult result;
+    static bool gtkReady = gtk_init_check(nullptr, nullptr);
+    if (!gtkReady) {
+        result.code = 1;
+        return result;
+    }
+    GtkFileChooserAction action = GTK_FILE_CHOOSER_ACTION_OPEN;
+    const char *accept = "_Open";
+    if (request.kind == CFileDialogRequest::Kind::Save) {
+        action = GTK_FILE_CHOOSER_ACTION_SAVE;
+        accept = "_Save";
+    } else if (request.kind == CFileDialogRequest::Kind::Folder) {
+        action = GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER;
+        accept = "_Select";
+    }
+    GtkWidget *dialog = gtk_file_chooser_dialog_new(request.title.empty() ? nullptr : request.title.c_str(),
+                                                    nullptr, action, "_Cancel", GTK_RESPONSE_CANCEL,
+                                                    accept, GTK_RESPONSE_ACCEPT, nullptr);
+    GtkFileChooser *chooser = GTK_FILE_CHOOSER(dialog);
+    gtk_window_set_position(GTK_WINDOW(dialog), GTK_WIN_POS_CENTER);
+    gtk_window_set_keep_above(GTK_WINDOW(dialog), TRUE);
+    if (!request.initialFolder.empty())
+        gtk_file_chooser_set_current_folder(chooser, request.initialFolder.c_str());
+    if (request.kind == CFileDialogRequest::Kind::Save) {
+        gtk_file_chooser_set_do_overwrite_confirmation(chooser, request.overwritePrompt);
+        if (!request.initialName.empty())
+            gtk_file_chooser_set_current_name(chooser, request.initialName.c_str());
+    }
+    for (const CFileFilter &f : request.filters) {
+        GtkFileFilter *filter = gtk_file_filter_new();
+        gtk_file_filter_set_name(filter, f.name.c_str());
+        gtk_file_filter_add_custom(filter, GTK_FILE_FILTER_DISPLAY_NAME, MatchFilter,
+                                   const_cast<CFileFilter *>(&f), nullptr);
+        gtk_file_chooser_add_filter(chooser, filter);
+    }
+    if (gtk_dialog_run(GTK_DIALOG(dialog)) == GTK_RESPONSE_ACCEPT) {
+        if (char *name = gtk_file_chooser_get_filename(chooser)) {
+            result.code = 0;
+            result.path = name;
+            g_free(name);
+        }
+    }
+    gtk_widget_destroy(dialog);
+    Settle();
+    if (result.code == 0) {
+        if (request.kind == CFileDialogRequest::Kind::Save && !request.defaultExtension.empty()) {
+            std::string leaf = result.path.substr(result.path.rfind('/') + 1);
+            if (leaf.find('.') == std::string::npos)
+                result.path += "." + request.defaultExtension;
+        }
+        result.folder = request.kind == CFileDialogRequest::Kind::Folder ? result.path
+                                                                          : CFileDialog::FolderOf(result.path);
+    }
+    return result;
+}
+#endif
+
+} // namespace
+
+CFileDialogResult CFileDialog::Run(const CFileDialogRequest &request)
+{
+    Responder r;
+    {
+        std::lock_guard<std::mutex> hold(responderLock);
+        r = responder;
+    }
+    if (r)
+        return r(request);
+    CFileDialogResult result;
+    if (ScriptedReply(result))
+        return result;
+#ifdef VORN_HAVE_GTK
+    if (WantChooser())
+        return RunChooser(request);
+#else
+    (void)WantChooser;
+#endif
+    // Headless with nobody to answer: the user cannot choose, which is a cancel, not a failure.
+    return result;
+}
+
+void CFileDialog::SetResponder(Responder r)
+{
+    std::lock_guard<std::mutex> hold(responderLock);
+    responder = std::move(r);
+}
+
+bool CFileDialog::HasResponder()
+{
+    std::lock_guard<std::mutex> hold(responderLock);
+    return static_cast<bool>(responder);
+}
+
+std::vector<CFileFilter> CFileDialog::ParseFilter(const char *filter)
+{
+    std::vector<CFileFilter> filters;
+    if (!filter)
+        return filters;
+    while (*filter) {
+        CFileFilter f;
+        f.name = filter;
+        filter += f.name.size() + 1;
+        std::string patterns = filter;
+        if (*filter)
+            filter += patterns.size() + 1;
+        size_t start = 0;
+        while (start <= patterns.size()) {
+            size_t end = patterns.find(';', start);
+            std::string p = patterns.substr(start, end == std::string::npos ? std::string::npos : end - start);
+            while (!p.empty() && p.front() == ' ')
+                p.erase(0, 1);
+            while (!p.empty() && p.back() == ' ')
+                p.pop_back();
+            if (!p.empty()) {
+                if (p.find('*') == std::string::npos && p.find('?') == std::string::npos)
+                    p = "*." + (p[0] == '.' ? p.substr(1) : p);
+                f.patterns.push_back(p);
+            }
+            if (end == std::string::npos)
+                break;
+            start = end + 1;
+        }
+        if (f.patterns.empty())
+            f.patterns.push_back("*");
+        filters.push_back(std::move(f));
+        if (patterns.empty())
+            break;   // a name without patterns ends the list: there is no second NUL to trust
+    }
+    return filters;
+}
+
+bool CFileDialog::Matches(const std::string &pattern, const std::string &fileName)
+{
+    // Iterative glob with one back-track point for the last '*'.
+    size_t p = 0, n = 0, star = std::string::npos, mark = 0;
+    auto same = [](char a, char b) {
+        return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+    };
+    while (n < fileName.size()) {
+        if (p < pattern.size() && (pattern[p] == '?' || (pattern[p] != '*' && same(pattern[p], fileName[n])))) {
+            ++p;
+            ++n;
+        } else if (p < pattern.size() && pattern[p] == '*') {
+            star = p++;
+            mark = n;
+        } else if (star != std::string::npos) {
+            p = star + 1;
+            n = ++mark;
+        } else {
+            return false;
+        }
+    }
+    while (p < pattern.size() && pattern[p] == '*')
+        ++p;
+    return p == pattern.size();
+}
+
+std::string CFileDialog::FolderOf(const std::string &path)
+{
+    size_t slash = path.rfind('/');
+    if (slash == std::string::npos)
+        return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}

@@ -1,0 +1,52 @@
+// The system's open, save and folder dialogs: the GTK 3 file chooser when a display is present, or a
+// responder installed in the process (tests, scripted runs) that answers in the chooser's place.
+//
+// The dialog never changes the working folder: it starts in the folder it is given and reports the folder
+// of the chosen file, so callers can remember it.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+struct CFileFilter {
+    std::string name;                   // shown to the user, e.g. "Show Sequence (*.SHW *.SAS)"
+    std::vector<std::string> patterns;  // e.g. "*.shw", "*.sas"; matched without regard to case
+};
+
+struct CFileDialogRequest {
+    enum class Kind { Open, Save, Folder };
+    Kind kind = Kind::Open;
+    std::string title;
+    std::string initialFolder;          // POSIX folder the dialog starts in
+    std::string initialName;            // save dialog: the name offered
+    std::string defaultExtension;       // without '.'; added to a typed save name that has none
+    std::vector<CFileFilter> filters;
+    bool overwritePrompt = false;       // save dialog: ask before an existing file is chosen
+};
+
+struct CFileDialogResult {
+    long code = 24;                     // 0 chosen, 24 cancelled, another code for a failure
+    std::string path;                   // the chosen file (or folder)
+    std::string folder;                 // the folder holding it
+};
+
+class CFileDialog {
+public:
+    using Responder = std::function<CFileDialogResult(const CFileDialogRequest &)>;
+
+    static CFileDialogResult Run(const CFileDialogRequest &request);
+
+    // While a responder is installed every dialog goes to it and no chooser is shown. An empty function
+    // removes it.
+    static void SetResponder(Responder responder);
+    static bool HasResponder();
+
+    // The filter list in the system's form: pairs of NUL-ended texts (name, then patterns separated by
+    // ';'), ended by an empty text. A bare extension ("wav") is taken as "*.wav".
+    static std::vector<CFileFilter> ParseFilter(const char *filter);
+    // Whether the file name matches the glob pattern, without regard to case ('*' and '?' only).
+    static bool Matches(const std::string &pattern, const std::string &fileName);
+    // A path's folder: everything before its last '/', or "." when it has none.
+    static std::string FolderOf(const std::string &path);
+};

@@ -1,0 +1,265 @@
+#include "shell/COrnashow.h"
+
+#include "kelvo/app/CTimer.h"
+#include "kelvo/app/KelvoSys.h"
+#include "kelvo/core/CIntlSupport.h"
+#include "kelvo/core/CSpoolDynTable.h"
+#include "kelvo/core/ResultCodes.h"
+#include "kelvo/io/CFile.h"
+#include "kelvo/ui/CCanvas.h"
+#include "kelvo/ui/CResourceEnv.h"
+#include "os/CSingleInstance.h"
+#include "shell/AppString.h"
+#include "shell/CSaveQuestion.h"
+#include "shell/FileSpecHelpers.h"
+#include "shell/PendingServices.h"
+#include "shell/ResourceHelpers.h"
+
+#include <cstdio>
+#include <cstring>
+#include <unistd.h>
+
+namespace {
+constexpr uint64_t kMB = 1048576;
+}
+
+COrnashow::COrnashow(const CPlatformParms &parms) : CHostKelvoApp(parms)
+{
+    CIntlSupport::Initialize();
+    CIntlSupport::SetImeShowStatus(0);
+}
+
+COrnashow::~COrnashow() = default;
+
+COrnashow *COrnashow::Ornashow()
+{
+    return dynamic_cast<COrnashow *>(CAppl::Appl());
+}
+
+CUndoData *UndoRecord()
+{
+    COrnashow *app = COrnashow::Ornashow();
+    return app ? &app->Undo() : nullptr;
+}
+
+CPlatformParms COrnashow::PlatformParms(uint64_t physical)
+{
+    CPlatformParms parms;
+    parms.name = "Telvar VORN";
+    parms.firstPool = physical / 32 + 2 * kMB;
+    parms.secondPool = 512 * 1024;
+    uint64_t used = parms.firstPool + parms.secondPool;
+    uint64_t half = physical > used ? (physical - used) / 2 : 0;
+    parms.thirdPool = half < 16 * kMB ? 16 * kMB : half;
+    parms.instance = nullptr;
+    parms.reserved = 0;
+    parms.icon = 101;
+    parms.zero = 0;
+    return parms;
+}
+
+void COrnashow::Fail(long code)
+{
+    Tell(code);
+    Stop();
+}
+
+void COrnashow::CreateEnvironments()
+{
+    uint64_t free = 0;
+    CTmpFile probe;
+    if (probe.FreeSpaceOnVolume(free) != kNoErr) {
+        NotifyError("Vorn requires at least 20 Mbytes of free space on the hard drive.");
+        Stop();
+        return;
+    }
+    if (free > 2 * kMB) {
+        CAppl::CreateEnvironments();
+        return;
+    }
+    CFileSp spool, objects, discardable;
+    if (ResolveApplRelative("ornaos\\spoolenv.dat", spool) != kNoErr ||
+        ResolveApplRelative("ornaos\\data\\objspenv.dat", objects) != kNoErr ||
+        ResolveApplRelative("ornaos\\data\\discaenv.dat", discardable) != kNoErr) {
+        NotifyError("Unable to find the application drive.");
+        Stop();
+        return;
+    }
+    for (const CFileSp *spec : {&spool, &objects, &discardable})
+        CFile::Delete(*spec, CFile::kMissingIsFine);
+    if (CFile::FreeSpaceOnVolume(discardable, free) == kNoErr && free >= 20 * kMB) {
+        CAppl::CreateEnvironments(objects, discardable, spool);
+        return;
+    }
+    NotifyError("This application requires at least 20 Mbytes of free space on the hard drive.");
+    Stop();
+}
+
+void COrnashow::StartingExtras()
+{
+    if (ShiftDown()) {
+        // Every stored state block is forgotten.
+        std::string store;
+        if (ResolvePersEnv_(store) == kNoErr && !store.empty())
+            ::unlink(store.c_str());
+    }
+    PendingServices::SetUITransitionsOn(!SpaceDown());
+}
+
+void COrnashow::RunBegin()
+{
+    // "querycancelautoplay" needs no registration here: nothing sends it.
+    ShowCover();
+    SetAutoMenuBar(1);
+    if (long code = LoadRoomSystem("ornashow", "splash screen")) {
+        Fail(code);
+        return;
+    }
+    if (!IsRunning()) {
+        PendingServices::AVIFileInit();
+        return;
+    }
+    if (long code = OpenResourceEnv("ornaos\\data\\", "prompt.dat", promptEnv_)) {
+        Fail(code);
+        return;
+    }
+    promptStrings_ = NewPromptStrings(promptEnv_, "Ask Strings");
+    if (!promptStrings_) {
+        Fail(kErrMemory);
+        return;
+    }
+    SetAppStringSource(promptStrings_);
+    if (long code = PendingServices::InitImageLinks()) {
+        Fail(code);
+        return;
+    }
+    if (long code = PendingServices::CreateTempFileTable(tempFiles_)) {
+        Fail(code);
+        return;
+    }
+    if (tempFiles_ && !tempFiles_->IsValid()) {
+        Fail(kErrMemory);
+        return;
+    }
+    void *window = MainCanvas() ? MainCanvas()->DestWindow() : nullptr;
+    if (long code = PendingServices::CreateDragNDrop(commandLine_, window)) {
+        Fail(code);
+        return;
+    }
+    dragNDropMade_ = true;
+    if (long code = PendingServices::InitRooms()) {
+        Fail(code);
+        return;
+    }
+    PendingServices::AVIFileInit();
+}
+
+void COrnashow::RunEnd()
+{
+    PendingServices::AVIFileExit();
+    if (RoomSystemLoaded()) {
+        PendingServices::TermRooms();
+        PendingServices::TermImageLinks();
+    }
+    if (dragNDropMade_) {
+        PendingServices::DeleteDragNDrop();
+        dragNDropMade_ = false;
+    }
+    DeleteTempFiles();
+    SetAppStringSource(nullptr);
+    DeletePromptStrings(promptStrings_);
+    promptStrings_ = nullptr;
+    delete promptEnv_;
+    promptEnv_ = nullptr;
+    UnloadRoomSystem();
+    CIntlSupport::Terminate();
+}
+
+void COrnashow::DeleteTempFiles()
+{
+    if (!tempFiles_)
+        return;
+    for (size_t i = 0; i < tempFiles_->Count(); ++i)
+        if (FileExists((*tempFiles_)[i]))
+            CFile::Delete((*tempFiles_)[i], CFile::kMissingIsFine);
+    delete tempFiles_;
+    tempFiles_ = nullptr;
+}
+
+void COrnashow::Stop()
+{
+    // The pending undo step goes even when the quit is then refused or cancelled.
+    undo_.Clear(CUndoData::kClearedByQuit);
+    if (PendingServices::DialogMode() != 0) {
+        KelvoBeep_();
+        return;
+    }
+    if (PendingServices::UsedSlides() > 0) {
+        if (PendingServices::TakeBuilderJustBuiltMark())
+            PendingServices::SetShowChanged();
+        if (PendingServices::ShowChanged()) {
+            // The question carries its own texts, with built-in ones when "prompt.dat" is missing, so a
+            // changed show is never dropped unasked.
+            CSaveQuestion question(PendingServices::ShowFileName());
+            long answer = question.Ask();
+            if (answer == kNoErr) {
+                if (PendingServices::SaveShow(0) != kNoErr)
+                    return;
+            } else if (answer != kErrNo) {
+                return;
+            }
+        }
+    }
+    CAppl::Stop();
+}
+
+void COrnashow::Process()
+{
+    ReceiveHandedOverFiles();
+    if (!IsFrontProcess() || Minimized())
+        CTimer::DelayMilliSeconds(10);
+}
+
+void COrnashow::ReceiveHandedOverFiles()
+{
+    if (!channel_)
+        return;
+    for (const std::vector<std::string> &files : channel_->Poll()) {
+        PendingServices::ShowMaximizedInFront();
+        for (const std::string &f : files)
+            Say("handover", f);
+        if (!files.empty())
+            PendingServices::HandleDroppedFiles(files, false);
+    }
+}
+
+void COrnashow::Dispatch()
+{
+    CPlatform::Dispatch();
+    PendingServices::YieldPlaybackMutex();
+}
+
+bool COrnashow::UserCancelDown()
+{
+    return IsKeyDown(kVkEscape);
+}
+
+void COrnashow::NotifyError(const char *text)
+{
+    char buffer[256];
+    std::snprintf(buffer, sizeof buffer, "%s", text ? text : "");
+    CIntlSupport::ConvertToSys(buffer, std::strlen(buffer) + 1);
+    CPlatform::NotifyError(buffer);
+}
+
+long COrnashow::DispatchKeyDown(CKeyEvent &key)
+{
+    return CKelvoApp::DispatchKeyDown(key);
+}
+
+long COrnashow::DispatchWindowsMessage(CWindowsMessage &message)
+{
+    if (message.message == kMsgDropFiles && message.drop)
+        return PendingServices::HandleDroppedFiles(message.drop->files, false);
+    return CPlatform::DispatchWindowsMessage(message);
+}

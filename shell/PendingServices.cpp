@@ -1,0 +1,137 @@
+#include "shell/PendingServices.h"
+
+#include "kelvo/app/CAppl.h"
+#include "kelvo/core/ResultCodes.h"
+
+#include <map>
+#include <mutex>
+
+namespace PendingServices {
+namespace {
+
+std::mutex lock;
+std::map<std::string, int> calls;
+std::map<std::string, long> results;
+bool transitionsOn = true;
+
+// Counts the call, says so the first time, and gives the result a test set (or the default).
+long Note(const char *name, long fallback = kNoErr)
+{
+    bool first;
+    long result = fallback;
+    {
+        std::lock_guard<std::mutex> hold(lock);
+        first = calls[name]++ == 0;
+        if (auto it = results.find(name); it != results.end())
+            result = it->second;
+    }
+    if (first)
+        CAppl::Say("seam", name);
+    return result;
+}
+
+} // namespace
+
+int Calls(const std::string &name)
+{
+    std::lock_guard<std::mutex> hold(lock);
+    auto it = calls.find(name);
+    return it == calls.end() ? 0 : it->second;
+}
+
+void SetResult(const std::string &name, long result)
+{
+    std::lock_guard<std::mutex> hold(lock);
+    results[name] = result;
+}
+
+void Reset()
+{
+    std::lock_guard<std::mutex> hold(lock);
+    calls.clear();
+    results.clear();
+    transitionsOn = true;
+}
+
+long LoadRoomSystem(CHostKelvoApp &, const char *, const char *) { return Note("LoadRoomSystem"); }
+void UnloadRoomSystem(CHostKelvoApp &) { Note("UnloadRoomSystem"); }
+long InitRooms() { return Note("InitRooms"); }
+void TermRooms() { Note("TermRooms"); }
+long RequestRoom(long) { return Note("RequestRoom"); }
+
+long InitImageLinks() { return Note("InitImageLinks"); }
+void TermImageLinks() { Note("TermImageLinks"); }
+bool HoldLinkTable() { return Note("HoldLinkTable", 1) != 0; }
+void ReleaseLinkTable() { Note("ReleaseLinkTable"); }
+long AcquireFromFileSpec(const CFileSp &) { return Note("AcquireFromFileSpec"); }
+long AcquireOne(const CFileSp &) { return Note("AcquireOne"); }
+
+long CreateTempFileTable(CSpoolDynTable<CFileSp> *&table)
+{
+    table = nullptr;
+    return Note("CreateTempFileTable");
+}
+
+long CreateDragNDrop(const std::vector<std::string> &, void *) { return Note("CreateDragNDrop"); }
+void DeleteDragNDrop() { Note("DeleteDragNDrop"); }
+long HandleDroppedFiles(const std::vector<std::string> &, bool) { return Note("HandleDroppedFiles"); }
+long LastDroppedGroupCount() { return Note("LastDroppedGroupCount", 0); }
+void ClearLastDroppedGroup() { Note("ClearLastDroppedGroup"); }
+
+void AVIFileInit() { Note("AVIFileInit"); }
+void AVIFileExit() { Note("AVIFileExit"); }
+
+void SetUITransitionsOn(bool on)
+{
+    Note("SetUITransitionsOn");
+    std::lock_guard<std::mutex> hold(lock);
+    transitionsOn = on;
+}
+
+bool UITransitionsOn()
+{
+    std::lock_guard<std::mutex> hold(lock);
+    return transitionsOn;
+}
+
+void YieldPlaybackMutex() { Note("YieldPlaybackMutex"); }
+
+long DialogMode() { return Note("DialogMode", 0); }
+
+long UsedSlides() { return Note("UsedSlides", 0); }
+bool ShowChanged() { return Note("ShowChanged", 0) != 0; }
+void SetShowChanged() { Note("SetShowChanged"); }
+bool TakeBuilderJustBuiltMark() { return Note("TakeBuilderJustBuiltMark", 0) != 0; }
+
+void MarkImportStart() { Note("MarkImportStart"); }
+void ForgetImportStart() { Note("ForgetImportStart"); }
+void SetNewClusterFlag() { Note("SetNewClusterFlag"); }
+long CreatePebblesForNewLinks(long) { return Note("CreatePebblesForNewLinks"); }
+long PileUpPebbles(long, long) { return Note("PileUpPebbles"); }
+
+CiRect SelectionBounds()
+{
+    long side = Note("SelectionBounds", 0);
+    // A test gives a square selection of that side; no selection by default.
+    return CiRect{0, 0, static_cast<int32_t>(side), static_cast<int32_t>(side)};
+}
+
+long ScalePebbles(float) { return Note("ScalePebbles"); }
+
+const char *ShowFileName()
+{
+    Note("ShowFileName");
+    return nullptr;
+}
+
+long OpenShow(const CFileSp &) { return Note("OpenShow"); }
+long SaveShow(long) { return Note("SaveShow"); }
+
+long AskTabletChoice(const char *, const char *, const char *, const char *)
+{
+    return Note("AskTabletChoice", kErrCancelled);
+}
+
+void ShowMaximizedInFront() { Note("ShowMaximizedInFront"); }
+
+} // namespace PendingServices

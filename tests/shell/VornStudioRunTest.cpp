@@ -1,0 +1,177 @@
+// The program itself, run as a separate process on the offscreen back end (and under a display with SDL).
+#include "os/CSingleInstance.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+extern char **environ;
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::vector<std::string> kStartAndQuit = {
+    "SetUITransitionsOn", "LoadRoomSystem", "InitImageLinks", "CreateTempFileTable", "CreateDragNDrop",
+    "InitRooms", "AVIFileInit", "YieldPlaybackMutex", "DialogMode", "UsedSlides", "AVIFileExit",
+    "DeleteDragNDrop", "UnloadRoomSystem"};
+
+class VornStudio : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        dir_ = fs::temp_directory_path() / ("vorn-studio-run-" + std::to_string(::getpid()));
+        fs::create_directories(dir_ / "runtime");
+        fs::create_directories(dir_ / "state");
+        std::ofstream(dir_ / "quit.vs") << "wait 100\nquit\n";
+        env_ = {{"VORN_BACKEND", "offscreen"}, {"VORN_SCRIPT", (dir_ / "quit.vs").string()},
+                {"XDG_RUNTIME_DIR", (dir_ / "runtime").string()}, {"XDG_STATE_HOME", (dir_ / "state").string()},
+                {"SDL_AUDIODRIVER", "dummy"}};
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    // Starts the program with the settings (an empty value removes one); its stderr goes to a file.
+    pid_t Start(const std::vector<std::string> &args, const std::string &errName = "stderr.txt")
+    {
+        std::vector<std::string> envs;
+        for (char **e = environ; *e; ++e) {
+            std::string kv = *e;
+            if (!env_.count(kv.substr(0, kv.find('='))))
+                envs.push_back(kv);
+        }
+        for (const auto &[k, v] : env_)
+            if (!v.empty())
+                envs.push_back(k + "=" + v);
+        std::string program = std::string(VORN_BUILD_DIR) + "/vornstudio";
+        std::string err = (dir_ / errName).string();
+        pid_t pid = ::fork();
+        if (pid == 0) {
+            std::vector<char *> argv{program.data()}, envp;
+            std::vector<std::string> a = args;
+            for (std::string &s : a)
+                argv.push_back(s.data());
+            argv.push_back(nullptr);
+            for (std::string &s : envs)
+                envp.push_back(s.data());
+            envp.push_back(nullptr);
+            if (!std::freopen(err.c_str(), "w", stderr))
+                ::_exit(126);
+            ::execve(program.c_str(), argv.data(), envp.data());
+            ::_exit(127);
+        }
+        return pid;
+    }
+    int Wait(pid_t pid)
+    {
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    }
+    std::string Err(const std::string &name = "stderr.txt")
+    {
+        std::ifstream f(dir_ / name);
+        std::stringstream s;
+        s << f.rdbuf();
+        return s.str();
+    }
+    // The names of the seam lines, in order.
+    static std::vector<std::string> Seams(const std::string &err)
+    {
+        std::vector<std::string> names;
+        std::istringstream in(err);
+        for (std::string line; std::getline(in, line);)
+            if (line.rfind("vorn: seam: ", 0) == 0)
+                names.push_back(line.substr(12));
+        return names;
+    }
+    // Waits, without a time limit of its own (CTest has one), until the text appears in the stderr file.
+    void AwaitLine(const std::string &text, const std::string &name = "stderr.txt")
+    {
+        while (Err(name).find(text) == std::string::npos)
+            ::usleep(2000);
+    }
+
+    fs::path dir_;
+    std::map<std::string, std::string> env_;
+};
+
+TEST_F(VornStudio, StartsAndQuitsRunningEveryStepInOrder)
+{
+    EXPECT_EQ(Wait(Start({})), 0);
+    EXPECT_EQ(Seams(Err()), kStartAndQuit) << Err();
+}
+
+TEST_F(VornStudio, StartsAndQuitsUnderADisplayWithSdl)
+{
+    const char *display = std::getenv("DISPLAY");
+    if (!display || !*display)
+        GTEST_SKIP() << "no display";
+    env_["VORN_BACKEND"] = "";
+    env_["VORN_SCRIPT"] = "";
+    pid_t pid = Start({});
+    AwaitLine("vorn: seam: YieldPlaybackMutex");
+    ::kill(pid, SIGTERM);   // the window system's quit: the application's Stop, then RunEnd
+    EXPECT_EQ(Wait(pid), 0);
+    EXPECT_EQ(Seams(Err()), kStartAndQuit) << Err();
+}
+
+TEST_F(VornStudio, StopsAtOnceBelowEightMegabytes)
+{
+    struct { const char *bytes; int status; bool started; } cases[] = {
+        {"8388607", 1, false}, {"8388608", 0, true}, {"8388609", 0, true}};
+    for (const auto &c : cases) {
+        env_["VORN_PHYSICAL_MEMORY"] = c.bytes;
+        EXPECT_EQ(Wait(Start({})), c.status) << c.bytes;
+        std::string err = Err();
+        EXPECT_EQ(err.find("vorn: fatal: Not enough physical memory to run this application.") != std::string::npos,
+                  !c.started) << err;
+        EXPECT_EQ(Seams(err).empty(), !c.started) << err;
+    }
+}
+
+TEST_F(VornStudio, ShiftAtStartForgetsTheStoredState)
+{
+    fs::path store = dir_ / "state" / "vornstudio" / "store.dat";
+    fs::create_directories(store.parent_path());
+    std::ofstream(store) << "old";
+    EXPECT_EQ(Wait(Start({})), 0);
+    EXPECT_TRUE(fs::exists(store));
+    env_["VORN_START_KEYS"] = "Shift";
+    EXPECT_EQ(Wait(Start({})), 0);
+    EXPECT_FALSE(fs::exists(store));
+}
+
+TEST_F(VornStudio, ASecondStartHandsItsFilesToTheFirstAndEnds)
+{
+    env_["VORN_SCRIPT"] = "";   // the first runs until it is told to end
+    pid_t first = Start({}, "first.txt");
+    AwaitLine("vorn: seam: YieldPlaybackMutex", "first.txt");
+
+    pid_t second = Start({"/pictures/one.jpg", "two.jpg", "/shows/three.shw"}, "second.txt");
+    EXPECT_EQ(Wait(second), 0);
+    EXPECT_TRUE(Seams(Err("second.txt")).empty()) << "the second start made an application object";
+
+    AwaitLine("vorn: handover: /shows/three.shw", "first.txt");
+    ::kill(first, SIGKILL);
+    Wait(first);
+    std::string err = Err("first.txt");
+    size_t one = err.find("vorn: handover: /pictures/one.jpg\n");
+    size_t two = err.find("vorn: handover: " + fs::current_path().string() + "/two.jpg\n");
+    size_t three = err.find("vorn: handover: /shows/three.shw\n");
+    ASSERT_NE(one, std::string::npos) << err;
+    ASSERT_NE(two, std::string::npos) << err;
+    EXPECT_LT(one, two);
+    EXPECT_LT(two, three);
+    EXPECT_NE(err.find("vorn: seam: ShowMaximizedInFront"), std::string::npos);
+}
+
+} // namespace
