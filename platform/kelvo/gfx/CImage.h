@@ -4,7 +4,7 @@
 // the source's origin says where the source's (0, 0) lands in the destination.
 #pragma once
 
-#include "kelvo/core/CBaseObject.h"
+#include "kelvo/core/CSpoolMem.h"
 #include "kelvo/core/Geometry.h"
 
 #include <cstdint>
@@ -21,13 +21,42 @@ struct CImVector {
     }
 };
 
-class CImage : public CBaseObject {
+class CSpoolSys;
+
+// The standard image parameters; the stand-in has only the one kind of picture (32-bit, in memory).
+struct CImParms {
+    int32_t depth = 32;
+};
+
+// What a picture is made with: its spool system, then the width before the height.
+struct CImCreation {
+    CSpoolSys *spool = nullptr;
+    int32_t width = 0, height = 0;
+    CImParms parms;
+    CImCreation() = default;
+    CImCreation(CSpoolSys *spool_, int32_t width_, int32_t height_, const CImParms &parms_ = CImParms())
+        : spool(spool_), width(width_), height(height_), parms(parms_) {}
+};
+
+// A shadow's look: where it falls, how soft it is and how dark. The further values are kept 0.
+struct CShadowData {
+    int32_t offsetX = 0, offsetY = 0;
+    int32_t softness = 0;      // blur radius in pixels; element shadows read it as unsigned
+    float opacity = 1.0f;
+    int32_t further[4] = {0, 0, 0, 0};
+};
+
+class CImage : public CSpoolMem {
 public:
     enum EFilter { kFilterStretch = 0, kFilterSmooth = 1 };
 
-    CImage() = default;
+    CImage() { valid = 1; }
     // Width before height. Not valid when the pixels cannot be had (a size of 0 is valid and empty).
     CImage(int32_t width, int32_t height);
+    CImage(int32_t width, int32_t height, CSpoolSys *spool) : CImage(width, height) { (void)spool; }
+    explicit CImage(const CImCreation &creation) : CImage(creation.width, creation.height) {}
+    // Pictures above this many pixels are never made.
+    static constexpr uint64_t kMaxPixels = 1ull << 28;
 
     int32_t Width() const { return width_; }
     int32_t Height() const { return height_; }
@@ -65,9 +94,29 @@ public:
     void DesaturateIVs();
     // Resamples the source's active area into our active area. 9 on failure.
     long Resample(const CImage &source, EFilter filter);
+    long Resample(const CImage &source, int filter) { return Resample(source, EFilter(filter)); }
+    // Box blur of the colour bytes over the active area, radius rx by ry; alpha kept. flags is 0.
+    long BlurIVsRGB(int32_t rx, int32_t ry, int32_t flags = 0);
+    // Makes this picture (already sized, usually the glyph's size) the glyph's shadow: black, with the
+    // glyph's alpha moved by the offset, blurred by the softness and scaled by the opacity.
+    long MakeShadow(const CImage &glyph, const CShadowData &shadow);
+    long MakeShadow(const CImage *glyph, const CShadowData &shadow) { return glyph ? MakeShadow(*glyph, shadow) : 2; }
+
+    // The run-length codec of glyph and shadow lists (docs/formats/pictures.md). Compress writes at most
+    // ArleBound(w, h) bytes and sets length; Expand fills a picture already of the stored size, 2 for a bad
+    // stream. The form without a length trusts the stream to be whole.
+    static unsigned long ArleBound(int32_t width, int32_t height);
+    static long ARLECompress(const CImage *picture, unsigned char *out, unsigned long &length);
+    static long ARLEExpand(CImage *picture, const unsigned char *in);
+    static long ARLEExpand(CImage *picture, const unsigned char *in, unsigned long inLength);
 
 private:
+    void SetSize(int32_t width, int32_t height);
+
     int32_t width_ = 0, height_ = 0;
     std::vector<uint32_t> pixels_;
     CiRect active_;
 };
+
+// The framework's grid: its active-area calls are the picture's own.
+using CSpoolGrid = CImage;

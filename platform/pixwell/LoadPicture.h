@@ -1,0 +1,13 @@
+// Loading one picture file whole, at the size it will be shown.
+#pragma once
+
+#include "kelvo/gfx/CImage.h"
+
+#include <cstdint>
+#include <string>
+
+// Reads the file through the reader its extension or first bytes select. With a target (wantW, wantH, either
+// 0 for no limit) the picture is fitted inside it, aspect kept, up or down: JPEG decodes at the smallest DCT
+// scale still covering the fitted size, then a smooth resample gives the fitted size exactly.
+// −43 and other file codes when the file cannot be opened; 2 when no reader takes it or it is damaged; 9.
+long LoadPicture(const std::string &path, CImage &out, int32_t wantW = 0, int32_t wantH = 0);
