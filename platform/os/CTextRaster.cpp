@@ -1,4 +1,5 @@
 #include "os/CTextRaster.h"
+#include "kelvo/core/CIntlSupport.h"
 
 #include "kelvo/core/ResultCodes.h"
 
@@ -30,12 +31,7 @@ int32_t Scaled(long fontUnits, int32_t pixels, int upem)
 
 char32_t CTextRaster::Cp1252ToUnicode(uint8_t byte)
 {
-    // 0x80 .. 0x9F; bytes the code page leaves undefined stand for themselves.
-    static const char16_t high[32] = {
-        0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-        0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-        0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
-    return byte >= 0x80 && byte < 0xA0 ? char32_t(high[byte - 0x80]) : char32_t(byte);
+    return char32_t(CIntlSupport::SysToCodePoint(byte));
 }
 
 CTextRaster::CTextRaster()

@@ -113,7 +113,7 @@ void WriteJpeg(const std::string &path, const Pixels &p, int components, int qua
 Pixels DecodeJpeg(const std::string &path, unsigned denom)
 {
     Pixels out;
-    FILE *f = fopen(path.c_str(), "rb");
+    FILE *volatile f = fopen(path.c_str(), "rb");
     if (!f) return out;
     jpeg_decompress_struct ci;
     Err err;

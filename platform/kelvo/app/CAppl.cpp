@@ -5,7 +5,7 @@
 #include "kelvo/app/CUiDispatcher.h"
 #include "kelvo/app/KelvoSys.h"
 #include "kelvo/backend/CBackend.h"
-#include "kelvo/backend/Cp1252.h"
+#include "kelvo/core/CIntlSupport.h"
 #include "kelvo/backend/offscreen/COffscreenBackend.h"
 #include "kelvo/backend/sdl/CSdlBackend.h"
 #include "kelvo/core/CMemBlock.h"
@@ -83,7 +83,7 @@ std::string OneLine(std::string text) {
 
 void WriteSaid(const std::string &kind, const std::string &text) {
     S().said.emplace_back(kind, text);
-    std::fprintf(stderr, "vorn: %s: %s\n", kind.c_str(), Cp1252ToUtf8(OneLine(text)).c_str());
+    std::fprintf(stderr, "vorn: %s: %s\n", kind.c_str(), CIntlSupport::SysToUtf8(OneLine(text)).c_str());
     std::fflush(stderr);
 }
 
@@ -91,7 +91,7 @@ void WriteSaid(const std::string &kind, const std::string &text) {
 void ShowBox(const std::string &text) {
     if (CSdlBackend *sdl = CSdlBackend::Running()) {
         std::string title = CAppl::Appl() ? CAppl::Appl()->Name() : std::string("Vorn");
-        sdl->ShowMessage(Cp1252ToUtf8(title), Cp1252ToUtf8(text));
+        sdl->ShowMessage(CIntlSupport::SysToUtf8(title), CIntlSupport::SysToUtf8(text));
     }
 }
 

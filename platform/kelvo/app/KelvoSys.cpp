@@ -2,7 +2,7 @@
 
 #include "kelvo/app/CAppl.h"
 #include "kelvo/backend/CBackend.h"
-#include "kelvo/backend/Cp1252.h"
+#include "kelvo/core/CIntlSupport.h"
 #include "kelvo/backend/sdl/CSdlBackend.h"
 
 #include <atomic>
@@ -35,8 +35,8 @@ long KelvoBeepCount_() { return g_beeps.load(); }
 
 void Fatality_(const char *text) {
     std::string t = text ? text : "";
-    std::fprintf(stderr, "vorn: fatal: %s\n", Cp1252ToUtf8(t).c_str());
+    std::fprintf(stderr, "vorn: fatal: %s\n", CIntlSupport::SysToUtf8(t).c_str());
     std::fflush(stderr);
-    if (CSdlBackend *sdl = CSdlBackend::Running()) sdl->ShowMessage("Vorn", Cp1252ToUtf8(t));
+    if (CSdlBackend *sdl = CSdlBackend::Running()) sdl->ShowMessage("Vorn", CIntlSupport::SysToUtf8(t));
     std::_Exit(1);
 }

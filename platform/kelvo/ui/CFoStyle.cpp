@@ -1,6 +1,6 @@
 #include "kelvo/ui/CFoStyle.h"
 
-#include "kelvo/ui/Cp1252Text.h"
+#include "kelvo/core/CIntlSupport.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -94,7 +94,7 @@ CiRect CFoStyle::Bounds(const char *text) const
     int32_t descent = int32_t(-(face->size->metrics.descender >> 6));
     long pen = 0;
     for (const char *p = text; *p; ++p)
-        if (FT_Load_Char(face, cp1252::ToUnicode(uint8_t(*p)), FT_LOAD_DEFAULT) == 0) pen += face->glyph->advance.x;
+        if (FT_Load_Char(face, CIntlSupport::SysToCodePoint(uint8_t(*p)), FT_LOAD_DEFAULT) == 0) pen += face->glyph->advance.x;
     int32_t w = int32_t((pen + 63) >> 6);
     if (w == 0) return CiRect();
     return CiRect(-ascent, 0, descent, w);
@@ -108,7 +108,7 @@ void CFoStyle::Draw(CImage &image, const char *text, C2iVector point) const
     const CiRect clip = image.ActiveArea();
     long pen = long(point.x) << 6;
     for (const char *p = text; *p; ++p) {
-        if (FT_Load_Char(face, cp1252::ToUnicode(uint8_t(*p)), FT_LOAD_RENDER) != 0) continue;
+        if (FT_Load_Char(face, CIntlSupport::SysToCodePoint(uint8_t(*p)), FT_LOAD_RENDER) != 0) continue;
         const FT_GlyphSlot g = face->glyph;
         const FT_Bitmap &bm = g->bitmap;
         int32_t x0 = int32_t(pen >> 6) + g->bitmap_left;

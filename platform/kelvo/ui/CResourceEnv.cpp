@@ -2,7 +2,7 @@
 
 #include "kelvo/ui/UiError.h"
 #include "kelvo/gfx/CPngFile.h"
-#include "kelvo/ui/Cp1252Text.h"
+#include "kelvo/core/CIntlSupport.h"
 
 #include <nlohmann/json.hpp>
 
@@ -87,7 +87,7 @@ struct Checker {
     {
         if (!v.is_string()) return Fail(where, "not a text");
         std::string out;
-        if (!cp1252::FromUtf8(v.get<std::string>(), out)) return Fail(where, "a character outside Windows-1252");
+        if (!CIntlSupport::Utf8ToSysStrict(v.get<std::string>(), out)) return Fail(where, "a character outside Windows-1252");
         if (out.size() > kMaxText) return Fail(where, "longer than 515 characters");
         return true;
     }
@@ -203,7 +203,7 @@ json ToCp1252(const json &v)
 {
     std::string out;
     if (v.is_string()) {
-        cp1252::FromUtf8(v.get<std::string>(), out);
+        CIntlSupport::Utf8ToSysStrict(v.get<std::string>(), out);
         return json(out);
     }
     if (v.is_array()) {
@@ -214,7 +214,7 @@ json ToCp1252(const json &v)
     if (v.is_object()) {
         json o = json::object();
         for (auto it = v.begin(); it != v.end(); ++it) {
-            cp1252::FromUtf8(it.key(), out);
+            CIntlSupport::Utf8ToSysStrict(it.key(), out);
             o[out] = ToCp1252(it.value());
         }
         return o;

@@ -1,6 +1,6 @@
 #include "kelvo/backend/offscreen/CScriptDriver.h"
 
-#include "kelvo/backend/Cp1252.h"
+#include "kelvo/core/CIntlSupport.h"
 #include "kelvo/backend/offscreen/COffscreenBackend.h"
 #include "kelvo/core/ResultCodes.h"
 
@@ -175,7 +175,7 @@ void CScriptDriver::Run(COffscreenBackend &b, const Command &c) {
         if (shift && ch >= 'a' && ch <= 'z') ch = uint8_t(ch - 'a' + 'A');
         b.InjectKey(vk, ch, shift, control, option);
     } else if (verb == "text") {
-        b.InjectText(Utf8ToCp1252(c.rest));
+        b.InjectText(CIntlSupport::Utf8ToSys(c.rest));
     } else if (verb == "move") {
         b.InjectMove(num(1), num(2));
     } else if (verb == "press" || verb == "release" || verb == "click") {

@@ -1,6 +1,6 @@
 #include "kelvo/backend/sdl/CSdlBackend.h"
 
-#include "kelvo/backend/Cp1252.h"
+#include "kelvo/core/CIntlSupport.h"
 #include "kelvo/backend/sdl/SdlKeys.h"
 
 #include <SDL.h>
@@ -88,7 +88,7 @@ bool CSdlBackend::OpenWindow(const std::string &title) {
 }
 
 void CSdlBackend::SetTitle(const std::string &title) {
-    if (window_) SDL_SetWindowTitle(window_, Cp1252ToUtf8(title).c_str());
+    if (window_) SDL_SetWindowTitle(window_, CIntlSupport::SysToUtf8(title).c_str());
 }
 
 void CSdlBackend::Present(const uint32_t *pixels, int32_t width, int32_t height, int32_t stride,
@@ -192,7 +192,7 @@ void CSdlBackend::Translate(const SDL_Event &e) {
         if (ModsHeld(m)) break;
         mods(m);
         b.kind = BackendEvent::Kind::Text;
-        for (char c : Utf8ToCp1252(e.text.text)) {
+        for (char c : CIntlSupport::Utf8ToSys(e.text.text)) {
             b.ch = uint8_t(c);
             queue_.push_back(b);
         }
