@@ -1,5 +1,7 @@
 #include "shell/AppString.h"
 
+#include "engine/CSavedFile.h"
+
 #include "kelvo/ui/CIxText.h"
 
 #include <atomic>
@@ -38,3 +40,9 @@ std::string AppStringCopy(long n, const char *fallback)
     const char *text = AppString(n);
     return text && *text ? std::string(text) : std::string(fallback ? fallback : "");
 }
+
+namespace {
+// The show file's missing-source message takes its texts from the application's strings.
+const bool savedFileTextsWired =
+    (CSavedFile::SetTextProc([](long n, const char *fallback) { return AppStringCopy(n, fallback); }), true);
+} // namespace

@@ -1,4 +1,5 @@
 #include "shell/COrnashow.h"
+#include "shell/CTempFileTable.h"
 
 #include "kelvo/app/CTimer.h"
 #include "kelvo/app/KelvoSys.h"
@@ -133,7 +134,7 @@ void COrnashow::RunBegin()
         Fail(code);
         return;
     }
-    if (long code = PendingServices::CreateTempFileTable(tempFiles_)) {
+    if (long code = CreateTempFileTable(tempFiles_)) {
         Fail(code);
         return;
     }
@@ -177,13 +178,7 @@ void COrnashow::RunEnd()
 
 void COrnashow::DeleteTempFiles()
 {
-    if (!tempFiles_)
-        return;
-    for (size_t i = 0; i < tempFiles_->Count(); ++i)
-        if (FileExists((*tempFiles_)[i]))
-            CFile::Delete((*tempFiles_)[i], CFile::kMissingIsFine);
-    delete tempFiles_;
-    tempFiles_ = nullptr;
+    ::DeleteTempFiles(tempFiles_);
 }
 
 void COrnashow::Stop()

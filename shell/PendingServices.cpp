@@ -66,12 +66,6 @@ void ReleaseLinkTable() { Note("ReleaseLinkTable"); }
 long AcquireFromFileSpec(const CFileSp &) { return Note("AcquireFromFileSpec"); }
 long AcquireOne(const CFileSp &) { return Note("AcquireOne"); }
 
-long CreateTempFileTable(CSpoolDynTable<CFileSp> *&table)
-{
-    table = nullptr;
-    return Note("CreateTempFileTable");
-}
-
 long CreateDragNDrop(const std::vector<std::string> &, void *) { return Note("CreateDragNDrop"); }
 void DeleteDragNDrop() { Note("DeleteDragNDrop"); }
 long HandleDroppedFiles(const std::vector<std::string> &, bool) { return Note("HandleDroppedFiles"); }

@@ -38,8 +38,6 @@ void ReleaseLinkTable();
 long AcquireFromFileSpec(const CFileSp &spec);
 long AcquireOne(const CFileSp &spec);
 
-// The temporary-file table (temporary-file table); null until that exists.
-long CreateTempFileTable(CSpoolDynTable<CFileSp> *&table);
 
 // The drag-and-drop receiver (image library): made with the command line; its last group's file count.
 long CreateDragNDrop(const std::vector<std::string> &commandLine, void *destWindow);

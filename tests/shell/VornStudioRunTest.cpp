@@ -21,7 +21,7 @@ namespace fs = std::filesystem;
 namespace {
 
 const std::vector<std::string> kStartAndQuit = {
-    "SetUITransitionsOn", "LoadRoomSystem", "InitImageLinks", "CreateTempFileTable", "CreateDragNDrop",
+    "SetUITransitionsOn", "LoadRoomSystem", "InitImageLinks", "CreateDragNDrop",
     "InitRooms", "AVIFileInit", "YieldPlaybackMutex", "DialogMode", "UsedSlides", "AVIFileExit",
     "DeleteDragNDrop", "UnloadRoomSystem"};
 
