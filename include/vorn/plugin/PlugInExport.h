@@ -1,0 +1,31 @@
+// Export helpers for plug-in libraries: one source builds the authoring form and, with
+// VORN_PLUGIN_PLAYER defined, the player form with the shorter entry-point names.
+#pragma once
+
+#include "vorn/plugin/PlugInLayout.h"
+
+#if defined(VORN_PLUGIN_PLAYER)
+#define VORN_TRANS_LIST TransList
+#define VORN_ANIM_LIST AnimList
+#define VORN_CONSTRUCTOR Constructor
+#else
+#define VORN_TRANS_LIST TransList_
+#define VORN_ANIM_LIST AnimList_
+#define VORN_CONSTRUCTOR Constructor_
+#endif
+
+#define VORN_PLUGIN_EXPORT extern "C" __attribute__((visibility("default")))
+
+// The host of the library, kept from the check; null until the host has called it.
+inline const SPlugInHost *&VornPlugInHost() {
+    static const SPlugInHost *host = nullptr;
+    return host;
+}
+
+// Defines the check every library exports: the host's layout against ours, field by field.
+#define VORN_DEFINE_PLUGIN_CHECK()                                                   \
+    VORN_PLUGIN_EXPORT int32_t VornPlugInCheck(const SPlugInHost *host) {            \
+        if (!host || !SameLayout(host->layout, VornPlugInLayout())) return 2;        \
+        VornPlugInHost() = host;                                                     \
+        return 0;                                                                    \
+    }
