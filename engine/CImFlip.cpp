@@ -1,6 +1,8 @@
 #include "engine/CImFlip.h"
 
+#include "engine/FitPicture.h"
 #include "kelvo/core/ResultCodes.h"
+#include "kelvo/gfx/CSgStSaver.h"
 
 #include <algorithm>
 #include <cmath>
@@ -9,68 +11,19 @@
 
 namespace {
 
-// Half away from zero. Entries far outside the eight cases (or not numbers) must not reach an integer
-// conversion, whose result would be undefined; any value past 2 classifies the same.
+// Entries far outside the eight cases (or not numbers) classify as no case; any value past 2 does.
 int RoundEntry(float x)
 {
     if (!(std::fabs(x) < 1.0e6f)) return 1000000;
-    return int(x > 0 ? x + 0.5f : x - 0.5f);
+    return int(RoundHalfAway(x));
 }
 
-int32_t RoundSide(float x) { return int32_t(x > 0 ? x + 0.5f : x - 0.5f); }
-
-// The largest size of the ratio aw : ah inside the size, each side at least 2. Both aspect sides must be
-// above 0; callers refuse empty pictures before they get here.
-void FitToAspect(C2iVector *size, int32_t aw, int32_t ah)
+void FillAround(CImage &grid, const CiRect &outer, const CImVector &colour, const CImage *frame)
 {
-    float widthForHeight = float(aw) / float(ah) * float(size->y);
-    if (widthForHeight >= float(size->x))
-        size->y = RoundSide(float(size->x) * float(ah) / float(aw));
-    else
-        size->x = RoundSide(widthForHeight);
-    size->x = std::max(size->x, 2);
-    size->y = std::max(size->y, 2);
-}
-
-// Puts a picture's active area and origin back at the end of a scope.
-class ActiveAreaSaver {
-public:
-    explicit ActiveAreaSaver(CImage &picture)
-        : picture_(picture), area_(picture.ActiveArea()), origin_(picture.origin) {}
-    ~ActiveAreaSaver()
-    {
-        picture_.SetActiveArea(area_);
-        picture_.origin = origin_;
-    }
-    ActiveAreaSaver(const ActiveAreaSaver &) = delete;
-    ActiveAreaSaver &operator=(const ActiveAreaSaver &) = delete;
-
-private:
-    CImage &picture_;
-    CiRect area_;
-    C2iVector origin_;
-};
-
-void FillStrip(CImage &grid, const CiRect &strip, const CImVector &colour, const CImage *frame)
-{
-    if (strip.IsEmpty()) return;
-    grid.SetActiveArea(strip);
     if (frame)
-        grid.BlendTiledIVs(*frame, 255);
+        FillBorderTiled(&grid, frame, outer);
     else
-        grid.SetIVs(colour);
-}
-
-// Fills the frame between inner and outer. The top and bottom strips run the full width, so the corners
-// are covered too when the fit leaves margins on all four sides.
-void FillAround(CImage &grid, const CiRect &outer, const CiRect &inner, const CImVector &colour,
-                const CImage *frame)
-{
-    ActiveAreaSaver saver(grid);
-    FillStrip(grid, CiRect(outer.top, outer.left, inner.top, outer.right), colour, frame);
-    FillStrip(grid, CiRect(inner.bottom, outer.left, outer.bottom, outer.right), colour, frame);
-    FillStrip(grid, CiRect(inner.top, outer.left, inner.bottom, inner.left), colour, frame);
-    FillStrip(grid, CiRect(inner.top, inner.right, inner.bottom, outer.right), colour, frame);
+        FillBorderColour(&grid, colour.Word(), outer);
 }
 
 struct Steps {
@@ -102,9 +55,9 @@ long FitOriented(CiRect *rect, const CiRect &container, const CiRect &picture, c
     bool quarter = IsQuarterTurned(matrix);
     C2iVector size{container.Width(), container.Height()};
     if (quarter)
-        FitToAspect(&size, picture.Height(), picture.Width());
+        FitAspect(&size, unsigned(picture.Height()), unsigned(picture.Width()));
     else
-        FitToAspect(&size, picture.Width(), picture.Height());
+        FitAspect(&size, unsigned(picture.Width()), unsigned(picture.Height()));
     if (quarter && !turned) std::swap(size.x, size.y);
     int32_t top = container.top + container.Height() / 2 - size.y / 2;
     int32_t left = container.left + container.Width() / 2 - size.x / 2;
@@ -213,17 +166,17 @@ long CImFlip::ResampleCentred(CImage *destination, const CImage &source, const C
     const CiRect sa = source.ActiveArea();
     if (sa.Width() <= 0 || sa.Height() <= 0) return kErrBadData;
     C2iVector size{box.Width(), box.Height()};
-    FitToAspect(&size, sa.Width(), sa.Height());
+    FitAspect(&size, unsigned(sa.Width()), unsigned(sa.Height()));
     CiRect fitted(box.top, box.left, box.top + size.y, box.left + size.x);
     fitted.CenterV(box);
     fitted.CenterH(box);
     // The 2-pixel floor may overhang a tiny box; what lies outside the active area stays untouched.
     fitted = fitted.Intersect(box);
 
-    ActiveAreaSaver saver(*destination);
+    CSgStSaver saver(destination);
     destination->SetActiveArea(fitted);
     if (destination->Resample(source, CImage::kFilterSmooth) != kNoErr) return kErrMemory;
-    FillAround(*destination, box, fitted, colour, frame);
+    FillAround(*destination, box, colour, frame);
     return kNoErr;
 }
 
@@ -238,10 +191,10 @@ long CImFlip::ResampleOriented(const CImage &destination, const CImage &source, 
     fitted.CenterV(whole);
     fitted = fitted.Intersect(whole);
 
-    ActiveAreaSaver saver(*work_);
+    CSgStSaver saver(work_);
     work_->SetActiveArea(fitted);
     if (work_->Resample(source, CImage::kFilterSmooth) != kNoErr) return kErrMemory;
-    FillAround(*work_, whole, fitted, colour, frame);
+    FillAround(*work_, whole, colour, frame);
     return kNoErr;
 }
 

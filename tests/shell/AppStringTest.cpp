@@ -128,6 +128,8 @@ TEST(ShippedPromptFile, MatchesTheStringTableAndFormats)
     std::map<int, std::string> table;
     std::regex row(R"(^\| (\d+) \| .* \| (.*) \|$)");
     for (std::string line; std::getline(doc, line);) {
+        if (line.rfind("## ", 0) == 0)
+            break;   // later sections hold other programs' tables
         std::smatch m;
         if (std::regex_match(line, m, row))
             table[std::stoi(m[1])] = std::regex_replace(m[2].str(), std::regex(R"(\\\|)"), "|");
