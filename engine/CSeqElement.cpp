@@ -133,12 +133,11 @@ long ObtainLink(CStack &stack, CImLink *&out)
     return kNoErr;
 }
 
-// The sound record's show-file operations take the spec to fill by pointer; the show file takes it by
-// reference.
+// The sound record asks the show file whether it is usable, which is more than the object being valid.
 class ShowForSound {
 public:
     explicit ShowForSound(CSavedFile *show) : show_(show) {}
-    long ResolveReference(CFileSp *out, const CFileSp &reference) const { return show_->ResolveReference(*out, reference); }
+    long ResolveReference(CFileSp &out, const CFileSp &reference) const { return show_->ResolveReference(out, reference); }
     bool IsValid() const { return show_ && show_->Usable(); }
     // Null when there is no show, as the sound record expects.
     const ShowForSound *Get() const { return show_ ? this : nullptr; }

@@ -97,7 +97,7 @@ void CSoundFxData::GetFile(CFileSp *out, ShowFile *show) const
         *out = archivedFile;
     } else {
         CFileSp found;
-        if (show->ResolveReference(&found, archivedFile) == kNoErr)
+        if (show->ResolveReference(found, archivedFile) == kNoErr)
             *out = found;
         else
             *out = CFileSp();
@@ -110,7 +110,7 @@ long CSoundFxData::ResolveArchivedFile(ShowFile *show)
     if (!(flags & kArchived)) return kNoErr;
     if (!show || !show->IsValid()) return kErrFileNotFound;
     CFileSp found;
-    if (show->ResolveReference(&found, archivedFile) == kNoErr)
+    if (show->ResolveReference(found, archivedFile) == kNoErr)
         file = found;
     else
         file = archivedFile;

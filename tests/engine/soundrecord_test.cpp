@@ -48,13 +48,13 @@ struct FakeShow {
     bool valid = true;
     std::string found;  // resolved path, empty for "found nowhere"
     bool IsValid() const { return valid; }
-    long ResolveReference(CFileSp *spec, const CFileSp &reference) const
+    long ResolveReference(CFileSp &spec, const CFileSp &reference) const
     {
         if (found.empty()) {
-            *spec = reference;
+            spec = reference;
             return -43;
         }
-        spec->Set(found);
+        spec.Set(found);
         return 0;
     }
 };

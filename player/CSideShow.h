@@ -1,0 +1,42 @@
+// The player's application object: starts full screen, opens one stand-alone show and plays it.
+#pragma once
+
+#include "player/CHostKelvoApp.h"
+
+#include <string>
+
+class CPointerHider;
+class CTimer;
+
+namespace player {
+
+class CSideShow : public CHostKelvoApp {
+public:
+    // Name, the three fixed pool sizes, instance, 0, icon 101, a zero byte.
+    static CPlatformParms PlatformParms(void *instance = nullptr);
+
+    explicit CSideShow(const CPlatformParms &parms);
+    ~CSideShow() override;
+
+    void RunBegin() override;
+    void RunEnd() override;
+    // Idles 100 ms a pass while the player is in the background or minimised.
+    void Process() override;
+    long DispatchKeyDown(CKeyEvent &key) override;
+
+    CTimer *KeyTimer() { return keyTimer_; }
+
+private:
+    long CreateManagers();
+
+    CPointerHider *pointerHider_ = nullptr;
+    CTimer *keyTimer_ = nullptr;
+};
+
+// The show's spec from the program's command line: one leading '"' skipped, the text cut at the next '"';
+// null for a text of 4 characters or fewer, or one too long for a spec.
+CFileSp *ShowSpecFromCommandLine(const std::string &commandLine);
+
+inline constexpr const char *kMissingShowText = "Could not open the dragged file.";
+
+}  // namespace player

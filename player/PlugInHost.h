@@ -1,0 +1,18 @@
+// What the player tells its plug-ins about itself, and the handshake it asks of every library.
+#pragma once
+
+#include "vorn/plugin/PlugInLayout.h"
+
+namespace player {
+
+class CDLL;
+
+// The player's layout, with the text access animators use (the transitions' host has none).
+const SPlugInHost &TransitionHost();
+const SPlugInHost &AnimationHost();
+
+// 0 when the library answers the handshake; 6 when it has no check or disagrees (the user is told once
+// per library, by name), so the library is passed over without another of its functions being called.
+long CheckPlugIn(const CDLL &library, const SPlugInHost &host, const char *name);
+
+}  // namespace player

@@ -1,0 +1,186 @@
+#include "player/ShowLoading.h"
+
+#include "engine/CSavedFile.h"
+#include "engine/CStack.h"
+#include "kelvo/core/ByteOrder.h"
+#include "kelvo/core/CMemBlock.h"
+#include "kelvo/core/ResultCodes.h"
+#include "player/CImLink.h"
+#include "player/CSeqElement.h"
+#include "player/PlayerGlobals.h"
+#include "player/PlayerStrings.h"
+
+#include <cstring>
+#include <new>
+
+namespace player {
+namespace {
+
+uint32_t Swap(uint32_t w)
+{
+    return (w >> 24) | ((w >> 8) & 0xFF00) | ((w << 8) & 0xFF0000) | (w << 24);
+}
+
+// The slides' pictures must be in the media folder: the archived copy is the one a stand-alone save made.
+long CheckStoredPictures(SlideTable &table, const CFileSp *show)
+{
+    for (size_t i = 0; i < table.Count(); ++i) {
+        CSeqElement *slide = table[i];
+        if (slide->PictureLink() && !slide->UsesArchived())
+            return kErrBadData;
+    }
+    if (!show)
+        return kNoErr;
+    CSavedFile showFile(*show, CFile::kRead);
+    for (size_t i = 0; i < table.Count(); ++i) {
+        CImLink *link = table[i]->ImageLink();
+        if (!link)
+            continue;
+        CFileSp found;
+        if (showFile.ResolveReference(found, link->FileSpec()) != kNoErr)
+            return kErrBadData;
+    }
+    return kNoErr;
+}
+
+bool HasPicture(const SlideTable &table)
+{
+    for (size_t i = 0; i < table.Count(); ++i)
+        if (table[i]->ImageLink())
+            return true;
+    return false;
+}
+
+}  // namespace
+
+uint32_t ShowChecksum(const uint8_t *image, size_t length)
+{
+    if (!image || length < 4)
+        return 0;
+    size_t n = (length - 4) / 4;
+    uint32_t x = 0;
+    for (size_t i = 1; i <= n; ++i) {
+        uint32_t w = ReadLE32(image + 4 * i);
+        x ^= w ^ Swap(w);
+    }
+    return Swap(x);
+}
+
+void DeleteSlides(SlideTable &table)
+{
+    for (size_t i = 0; i < table.Count(); ++i) {
+        table[i]->ReleaseLinks();
+        delete table[i];
+    }
+    table.Clear();
+}
+
+long PopShowHeader(CStack &stack, ShowFlags &flags)
+{
+    if (!stack.IsValid())
+        return kErrMemory;
+    char version[kVersionField];
+    if (long rc = stack.Pop(version, sizeof version)) return rc;
+    if (strnlen(version, sizeof version) == sizeof version || std::strcmp(version, kShowVersion) != 0) {
+        ShowPlayerString(kStrBadVersion);
+        return kErrBadData;
+    }
+    uint8_t zeros[12], counter[4];
+    uint32_t loop = 0, click = 0, standAlone = 0;
+    float delay = 0;
+    if (long rc = stack.Pop(zeros, sizeof zeros)) return rc;
+    if (long rc = stack.Pop(counter, sizeof counter)) return rc;
+    if (long rc = stack.PopWord(loop)) return rc;
+    if (long rc = stack.PopWord(click)) return rc;
+    if (long rc = stack.PopFloat(delay)) return rc;
+    if (long rc = stack.PopWord(standAlone)) return rc;
+    flags.loop = uint8_t(loop & 0xFF);
+    flags.clickToAdvance = uint8_t(click & 0xFF);
+    return kNoErr;
+}
+
+long PopSlides(CStack &stack, SlideTable &table, bool *tooMany)
+{
+    if (tooMany) *tooMany = false;
+    uint32_t word = 0;
+    if (long rc = stack.PopWord(word)) return rc;
+    int32_t count = int32_t(word);
+    if (count > kMaxSlides) {
+        ShowPlayerString(kStrCorrupted);
+        if (tooMany) *tooMany = true;
+        return kNoErr;
+    }
+    for (int32_t i = 0; i < count; ++i) {
+        auto *slide = new (std::nothrow) CSeqElement;
+        if (!slide || !slide->IsValid() || !table.Append(slide)) {
+            delete slide;
+            return kErrMemory;
+        }
+        if (long rc = slide->Pop(stack)) return rc;
+    }
+    return kNoErr;
+}
+
+long ParseShowStream(CStack *stack, SlideTable &table, ShowFlags &flags, const CFileSp *show)
+{
+    if (!stack || !stack->IsValid())
+        return kErrMemory;
+    ShowFlags read;
+    if (long rc = PopShowHeader(*stack, read)) return rc;
+
+    bool tooMany = false;
+    if (long rc = PopSlides(*stack, table, &tooMany)) {
+        DeleteSlides(table);
+        return rc;
+    }
+    if (CheckStoredPictures(table, show) != kNoErr) {
+        ShowPlayerString(kStrNotStandAlone);
+        DeleteSlides(table);
+        return kErrBadData;
+    }
+    // Playing pages by index needs at least one page.
+    if (!HasPicture(table)) {
+        if (!tooMany)
+            ShowPlayerString(kStrCorrupted);
+        DeleteSlides(table);
+        return kErrBadData;
+    }
+    flags = read;
+    return kNoErr;
+}
+
+long LoadStandAloneShow(const CFileSp *spec, SlideTable &table, ShowFlags &flags)
+{
+    DeleteSlides(table);
+    if (!spec)
+        return kErrGeneric;
+    CSavedFile file(*spec, CFile::kRead);
+    if (!file.IsOpen())
+        if (long rc = file.Open(CFile::kRead)) return rc;
+    CMemBlock bytes(CMemPool::Data());
+    if (long rc = ReadWholeFile(file, bytes)) return rc;
+    file.Close();
+
+    if (bytes.Size() < 4) {
+        ShowPlayerString(kStrCorrupted);
+        return kErrBadData;
+    }
+    if (ReadLE32(bytes.Data()) != ShowChecksum(bytes.Data(), bytes.Size())) {
+        ShowPlayerString(kStrCorrupted);
+        return kErrBadData;
+    }
+    CStack stack;
+    if (!stack.IsValid())
+        return kErrMemory;
+    if (long rc = stack.Push(bytes.Data() + 4, bytes.Size() - 4)) return rc;
+    return ParseShowStream(&stack, table, flags, spec);
+}
+
+long LoadStandAloneShow(const CFileSp *spec)
+{
+    if (!Globals().slideTable)
+        return kErrMemory;
+    return LoadStandAloneShow(spec, *Globals().slideTable, Globals().showFlags);
+}
+
+}  // namespace player
