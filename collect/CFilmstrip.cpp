@@ -1,0 +1,368 @@
+#include "collect/CFilmstrip.h"
+
+#include "collect/CNanoFilmstrip.h"
+#include "collect/CollectSeams.h"
+#include "collect/SequenceUndo.h"
+#include "engine/CSeqElement.h"
+#include "kelvo/core/CMemPool.h"
+#include "kelvo/ui/CCanvas.h"
+#include "kelvo/ui/CElement.h"
+
+#include <algorithm>
+
+namespace {
+
+CHotSlide g_hot;
+CFilmstrip *g_bigFilmstrip = nullptr;
+
+bool Live(CElement *e) { return e && CElement::IsLive(e) && e->IsValid(); }
+
+} // namespace
+
+CSlideTable *NewSlideTable()
+{
+    auto *table = new (std::nothrow) CSlideTable(CMemPool::Objects(), 8, 8, 1.0f);
+    if (table && !table->IsValid()) {
+        delete table;
+        return nullptr;
+    }
+    return table;
+}
+
+CHotSlide &HotSlide() { return g_hot; }
+void ClearHotSlide() { g_hot = CHotSlide(); }
+
+CFilmstrip *GetFilmstrip() { return g_bigFilmstrip; }
+void SetFilmstrip(CFilmstrip *strip) { g_bigFilmstrip = strip; }
+
+void DeleteUnsharedSlides(CSlideTable *table)
+{
+    if (!table) return;
+    for (size_t i = 0; i < table->Count(); ++i) {
+        CSeqElement *&slide = (*table)[i];
+        if (slide && slide->unsharedMark) {
+            delete slide;
+            slide = nullptr;
+        }
+    }
+}
+
+void DeleteAllSlides(CSlideTable *table)
+{
+    if (!table) return;
+    for (size_t i = 0; i < table->Count(); ++i) delete (*table)[i];
+    table->Clear();
+}
+
+CFilmstrip::CFilmstrip(CElement *container_, CSlideTable *slides_, CSlideTable *undoCopy_)
+    : container(container_), slides(slides_)
+{
+    frames = new (std::nothrow) CDynTable<CElement *>(CMemPool::Objects(), 8, 8, 1.0f);
+    thumbs = new (std::nothrow) CDynTable<CImage *>(CMemPool::Objects(), 8, 8, 1.0f);
+    if (frames && frames->IsValid() && thumbs && thumbs->IsValid()) {
+        undoCopy = undoCopy_;
+        valid = 1;
+    }
+}
+
+CFilmstrip::~CFilmstrip()
+{
+    delete frames;
+    frames = nullptr;
+    if (thumbs) {
+        for (size_t i = 0; i < thumbs->Count(); ++i) delete (*thumbs)[i];
+        delete thumbs;
+        thumbs = nullptr;
+    }
+    valid = 0;
+}
+
+// ---- the big filmstrip's view operations, until the big filmstrip itself is built
+
+long CFilmstrip::ScrollLeftBy(long n)
+{
+    firstVisible = int32_t(std::max<long>(0, firstVisible - n));
+    UpdateCounters();
+    SequenceChanged();
+    InvalidateFrames();
+    return 0;
+}
+
+long CFilmstrip::ScrollRightBy(long n)
+{
+    long top = MaxFirstVisible();
+    if (firstVisible >= top) return 0;
+    firstVisible = int32_t(std::min<long>(top, firstVisible + n));
+    UpdateCounters();
+    SequenceChanged();
+    InvalidateFrames();
+    return 0;
+}
+
+long CFilmstrip::ScrollBackOne() { return firstVisible > 0 ? ScrollLeftBy(1) : 0; }
+long CFilmstrip::ScrollForwardOne() { return ScrollRightBy(1); }
+
+long CFilmstrip::DragFrameLoop()
+{
+    CollectSeams::Say("CFilmstrip::DragFrameLoop");
+    return 0;
+}
+
+long CFilmstrip::GlueHover(long &position, C2iVector)
+{
+    position = -1;
+    CollectSeams::Say("CFilmstrip::GlueHover");
+    return 0;
+}
+
+long CFilmstrip::HideGlue() { return 0; }
+long CFilmstrip::BuildElements(CElement *) { return 0; }
+long CFilmstrip::BuildFrames() { return 0; }
+long CFilmstrip::BuildThumbs() { return 0; }
+long CFilmstrip::SequenceChanged() { return 0; }
+long CFilmstrip::HeldArrowLeft() { return 0; }
+long CFilmstrip::HeldArrowRight() { return 0; }
+
+long CFilmstrip::DropOnStrip()
+{
+    CollectSeams::Say("CFilmstrip::DropOnStrip");
+    return 0;
+}
+
+long CFilmstrip::RepaintIfFlagged()
+{
+    if (!refreshPending) return 0;
+    CNanoFilmstrip *nano = NanoFilmstrip();
+    if (nano && nano->IsValid()) {
+        if (Live(nano->container)) nano->container->Invalidated(1);
+        refreshPending = 0;
+    }
+    return 0;
+}
+
+long CFilmstrip::DeselectAllOnClick()
+{
+    CollectSeams::Say("CFilmstrip::DeselectAllOnClick");
+    return 0;
+}
+
+long CFilmstrip::PressOnFrame(CElement *, C2iVector, const CPlatformEvent &)
+{
+    CollectSeams::Say("CFilmstrip::PressOnFrame");
+    return 0;
+}
+
+long CFilmstrip::DrawFrameBadges(CElement *) { return 0; }
+
+long CFilmstrip::RenderThumb(CElement *thumbContainer, int32_t, CImage &dest)
+{
+    if (!valid || !thumbContainer || !thumbs) return 0;
+    CiRect whole = thumbContainer->PhLocation();
+    CiRect area = dest.ActiveArea().Intersect(whole);
+    if (area.IsEmpty()) return 0;
+    long p = long(thumbContainer->UserData(0));
+    long i = firstVisible + p;
+    if (p < 0 || p >= long(thumbs->Count()) || i >= SlotCount()) return 0;
+    CImage *thumb = (*thumbs)[size_t(p)];
+    CSeqElement *slide = SlideAt(i);
+    if (!thumb || !slide) return 0;
+    slide->RenderThumbnail(1, thumb, this == NanoFilmstrip() ? 1 : 0);
+    thumb->ResetActiveArea();
+    thumb->SetOrigin(whole.left, whole.top);
+    CiRect keep = dest.ActiveArea();
+    dest.SetActiveArea(area);
+    dest.CopyIVs(*thumb);
+    dest.SetActiveArea(keep);
+    thumb->SetOrigin(0, 0);
+    return 0;
+}
+
+// ---- queries
+
+CSeqElement *CFilmstrip::SlideAt(long index) const
+{
+    if (!slides || index < 0 || index >= long(slides->Count())) return nullptr;
+    return (*slides)[size_t(index)];
+}
+
+long CFilmstrip::CountUsedSlides() const
+{
+    long n = 0;
+    for (long i = 0; i < SlotCount(); ++i)
+        if (CSeqElement *s = SlideAt(i); s && s->ImageLink()) ++n;
+    return n;
+}
+
+long CFilmstrip::LastUsedIndex() const
+{
+    long last = -1;
+    for (long i = 0; i < SlotCount(); ++i)
+        if (CSeqElement *s = SlideAt(i); s && s->ImageLink()) last = i;
+    return last;
+}
+
+long CFilmstrip::FirstSelectedIndex() const
+{
+    for (long i = 0; i < SlotCount(); ++i) {
+        CSeqElement *s = SlideAt(i);
+        if (s && (s->selectionState == 1 || s->selectionState == 2)) return i;
+    }
+    return -1;
+}
+
+long CFilmstrip::ClearSelection(uint8_t repaint)
+{
+    CFilmstrip *big = GetFilmstrip();
+    CNanoFilmstrip *nano = NanoFilmstrip();
+    for (long i = 0; i < SlotCount(); ++i) {
+        CSeqElement *s = SlideAt(i);
+        if (!s || s->selectionState == 0) continue;
+        s->selectionState = 0;
+        if (!repaint) continue;
+        if (big) big->RedrawIndex(i);
+        if (nano) nano->RedrawIndex(i);
+    }
+    selectionAnchor = -1;
+    ClearHotSlide();
+    return 0;
+}
+
+long CFilmstrip::RedrawNow()
+{
+    if (!Live(container)) return 6;
+    container->Invalidated(1);
+    return 0;
+}
+
+long CFilmstrip::RedrawSlide(const CSeqElement *slide)
+{
+    for (long p = 0; p < FrameCount(); ++p) {
+        if (firstVisible + p >= SlotCount()) break;
+        if (SlideAt(firstVisible + p) == slide) {
+            CElement *frame = (*frames)[size_t(p)];
+            if (Live(frame)) frame->Invalidated(1);
+        }
+    }
+    return 0;
+}
+
+long CFilmstrip::RedrawIndex(long index)
+{
+    long p = index - firstVisible;
+    if (p >= 0 && p < FrameCount()) {
+        CElement *frame = (*frames)[size_t(p)];
+        if (Live(frame)) frame->Invalidated(1);
+    }
+    return 0;
+}
+
+// ---- edits
+
+long CFilmstrip::InsertSlide(CImage *image, long index)
+{
+    refreshPending = 1;
+    CSeqElement *slide = nullptr;
+    if (CNanoFilmstrip::NewSlideRecord(slide, image) != 0) return 9;
+    if (!slides) {
+        delete slide;
+        return 9;
+    }
+    if (index < 0 || index >= long(slides->Count())) index = long(slides->Count());
+    if (!slides->Insert(size_t(index), slide)) {
+        delete slide;
+        return 9;
+    }
+    return 0;
+}
+
+long CFilmstrip::ResetSlots()
+{
+    changed = 1;
+    ClearHotSlide();
+    // The undo copy shares these records: its step must go before they are deleted.
+    CUndoData *record = CollectSeams::UndoRecord();
+    if (record && record->perform == UndoSequenceEdit) ClearUndoStep(*record, kUndoNone);
+    DropUndoCopy();
+    DeleteAllSlides(slides);
+    for (long i = 0; i < CNanoFilmstrip::kResetSlots; ++i)
+        if (InsertSlide(nullptr, -1) != 0) break;
+    refreshPending = 1;
+    return 0;
+}
+
+long CFilmstrip::MaxFirstVisible() const { return std::max<long>(0, SlotCount() - FrameCount()); }
+
+long CFilmstrip::ScrollTo(long index)
+{
+    if (index == firstVisible) return 0;
+    long target = std::clamp<long>(index, 0, MaxFirstVisible());
+    if (target < firstVisible) return ScrollLeftBy(firstVisible - target);
+    if (target > firstVisible) {
+        firstVisible = int32_t(target);
+        UpdateCounters();
+        SequenceChanged();
+        InvalidateFrames();
+    }
+    return 0;
+}
+
+long CFilmstrip::UpdateCounters()
+{
+    // Only the big filmstrip has counter texts.
+    return 0;
+}
+
+long CFilmstrip::BlitThumb(C2iVector desktopPoint, CImage &image)
+{
+    CCanvas *canvas = container ? container->Canvas() : nullptr;
+    if (!canvas) return 0;
+    CiRect src = image.ActiveArea();
+    C2iVector at{desktopPoint.x - canvas->Destination().left, desktopPoint.y - canvas->Destination().top};
+    CiRect dst(at.y, at.x, at.y + src.Height(), at.x + src.Width());
+    BlitToScreen(canvas->DrawingDest(), image, src, dst);
+    return 0;
+}
+
+void CFilmstrip::InvalidateFrames()
+{
+    for (long p = 0; p < FrameCount(); ++p) {
+        CElement *frame = (*frames)[size_t(p)];
+        if (!Live(frame)) continue;
+        auto *thumb = reinterpret_cast<CElement *>(frame->UserData(2));
+        (Live(thumb) ? thumb : frame)->Invalidated(1);
+    }
+}
+
+// ---- undo
+
+long CFilmstrip::SaveUndoSnapshot()
+{
+    RecordSequenceStep(this, kUndoBulkInsert);
+    SnapshotToUndoCopy();
+    return 0;
+}
+
+bool CFilmstrip::SnapshotToUndoCopy()
+{
+    DropUndoCopy();
+    if (!undoCopy || !slides) return false;
+    // All or nothing: a partial copy would leave records that no table owns after a swap.
+    if (!undoCopy->Reserve(slides->Count())) {
+        if (CUndoData *record = CollectSeams::UndoRecord(); record && record->perform == UndoSequenceEdit)
+            ClearUndoStep(*record, kUndoNone);
+        return false;
+    }
+    for (size_t i = 0; i < slides->Count(); ++i) {
+        CSeqElement *slide = (*slides)[i];
+        slide->unsharedMark = 0;
+        undoCopy->Append(slide);
+    }
+    return true;
+}
+
+void CFilmstrip::DropUndoCopy()
+{
+    if (!undoCopy) return;
+    DeleteUnsharedSlides(undoCopy);
+    undoCopy->Clear();
+}
