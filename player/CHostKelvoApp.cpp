@@ -57,7 +57,10 @@ long CHostKelvoApp::CreateCanvases()
         DestroyCanvases();
         return rc;
     }
+    // The black cover under the picture, which also takes the clicks beside it.
+    fullCanvas_->Show(1);
     pictureCanvas_->Show(1);
+    pictureCanvas_->ToFront();
     pictureCanvas_->Repaint(nullptr);
     canvasesUp_ = 1;
     return kNoErr;

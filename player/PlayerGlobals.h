@@ -12,6 +12,8 @@ class CSideShow;
 class CAnimMgr;
 class CImTransMgr;
 class CSoundMgr;
+class CShow;
+class CPlayer;
 
 struct PlayerGlobals {
     CSideShow *app = nullptr;
@@ -24,6 +26,9 @@ struct PlayerGlobals {
     CSoundMgr *soundMgr = nullptr;
     SlideTable *slideTable = nullptr;
     ShowFlags showFlags;
+    // The playback's pages and the player that changes them.
+    CShow *show = nullptr;
+    CPlayer *player = nullptr;
 };
 
 PlayerGlobals &Globals();

@@ -1,11 +1,32 @@
 #!/usr/bin/env bash
 # Builds and runs the main job: what the programs can do so far.
+#
+# Until the authoring program's rooms stand, the main job plays the sample stand-alone show that the
+# build writes (build/samples/sample.sas) in vornplayer: in a window when there is a display, otherwise
+# on the offscreen back end with a script that saves a few frames as PNG. VORN_MAIN=studio runs
+# vornstudio instead.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 BUILD=${VORN_BUILD_DIR:-build}
 cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$BUILD" -j"$(nproc)"
 mkdir -p "$BUILD/main-job"
+SAMPLE="$BUILD/samples/sample.sas"
+
+if [ "${VORN_MAIN:-player}" != studio ] && [ -x "$BUILD/vornplayer" ] && [ -f "$SAMPLE" ]; then
+  if [ -n "${DISPLAY:-}" ]; then
+    exec "$BUILD/vornplayer" "$(realpath "$SAMPLE")" "$@"
+  fi
+  OUT="$(realpath "$BUILD/main-job")"
+  # The splash holds the first 3 s; then a frame every few seconds of the show.
+  printf 'wait 3500\nshot %s/frame1.png\nwait 3000\nshot %s/frame2.png\nwait 3000\nshot %s/frame3.png\nkey esc\nwait 500\nquit\n' \
+    "$OUT" "$OUT" "$OUT" > "$OUT/player-script.txt"
+  VORN_BACKEND=offscreen SDL_AUDIODRIVER=dummy VORN_SCRIPT="$OUT/player-script.txt" \
+    "$BUILD/vornplayer" "$(realpath "$SAMPLE")" "$@"
+  echo "vornplayer played the sample show on the offscreen back end; frames are in $BUILD/main-job/frame{1,2,3}.png"
+  exit 0
+fi
+
 if [ -x "$BUILD/vornstudio" ]; then
   if [ -n "${DISPLAY:-}" ]; then
     exec "$BUILD/vornstudio" "$@"

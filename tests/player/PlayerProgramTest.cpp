@@ -107,9 +107,11 @@ protected:
     PlayerRun Player(const std::string &argument, const std::string &replies)
     {
         std::string script = Path("run.script"), err = Path("stderr.txt");
-        testshow::Write(script, {'w', 'a', 'i', 't', ' ', '2', '0', '0', '\n'});
+        // The splash holds the first 3 s of the driven clock.
+        const std::string wait = "wait 3500\nquit\n";
+        testshow::Write(script, std::vector<uint8_t>(wait.begin(), wait.end()));
         std::ostringstream cmd;
-        cmd << "cd " << Dir() << " && VORN_BACKEND=offscreen SDL_AUDIODRIVER=dummy VORN_SCRIPT=" << script;
+        cmd << "cd " << Dir() << " && VORN_BACKEND=offscreen VORN_TRACE=1 SDL_AUDIODRIVER=dummy VORN_SCRIPT=" << script;
         if (!replies.empty()) cmd << " VORN_DIALOG_REPLIES='" << replies << "'";
         cmd << " " << VORN_BUILD_DIR << "/vornplayer";
         if (!argument.empty()) cmd << " '" << argument << "'";
@@ -125,7 +127,7 @@ protected:
     }
 };
 
-const char *kLoaded = "vorn: seam: heartbeat playback: the show is loaded";
+const char *kLoaded = "vorn: trace: Showing page 0.";
 const char *kMissing = "vorn: notify: Could not open the dragged file.";
 
 TEST_F(PlayerRunTest, AShowOnTheCommandLineLoads)

@@ -2,7 +2,10 @@
 // with JPEG pictures in the show's media folder.
 #pragma once
 
+#include "engine/CImArchive.h"
 #include "engine/CSoundFxData.h"
+#include "kelvo/core/CMemBlock.h"
+#include "kelvo/gfx/CImage.h"
 #include "engine/CStack.h"
 #include "kelvo/core/ByteOrder.h"
 
@@ -170,6 +173,64 @@ inline std::vector<uint8_t> MakeJpeg(int w, int h, JpegKind kind, int quality = 
     std::vector<uint8_t> bytes(out, out + size);
     std::free(out);
     return bytes;
+}
+
+// A JPEG of one colour, or of two halves (top and bottom) when bottom differs.
+inline std::vector<uint8_t> SolidJpeg(int w, int h, uint32_t top, uint32_t bottom)
+{
+    jpeg_compress_struct c{};
+    jpeg_error_mgr e{};
+    c.err = jpeg_std_error(&e);
+    jpeg_create_compress(&c);
+    unsigned char *out = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&c, &out, &size);
+    c.image_width = JDIMENSION(w);
+    c.image_height = JDIMENSION(h);
+    c.input_components = 3;
+    c.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&c);
+    jpeg_set_quality(&c, 95, TRUE);
+    jpeg_start_compress(&c, TRUE);
+    std::vector<uint8_t> row(size_t(w) * 3);
+    while (c.next_scanline < c.image_height) {
+        uint32_t rgb = int(c.next_scanline) < h / 2 ? top : bottom;
+        for (int x = 0; x < w; ++x) {
+            row[size_t(x) * 3] = uint8_t(rgb >> 16);
+            row[size_t(x) * 3 + 1] = uint8_t(rgb >> 8);
+            row[size_t(x) * 3 + 2] = uint8_t(rgb);
+        }
+        JSAMPROW r = row.data();
+        jpeg_write_scanlines(&c, &r, 1);
+    }
+    jpeg_finish_compress(&c);
+    jpeg_destroy_compress(&c);
+    std::vector<uint8_t> bytes(out, out + size);
+    std::free(out);
+    return bytes;
+}
+
+// A show page file with no elements: the 640 x 480 header with its background colour and, when given,
+// a background picture item. 0 or the archive's code.
+inline long WriteLayoutPage(const std::string &path, uint32_t colour, const CImage *background)
+{
+    CFileSp spec;
+    if (long rc = spec.Set(path)) return rc;
+    CImArchive archive(spec, 1, "VORN", "Oshp");
+    if (!archive.IsValid()) return archive.OpenResult() ? archive.OpenResult() : 1;
+    long id = 0;
+    if (background)
+        if (long rc = archive.AddPicture(*background, id)) return rc;
+    CMemBlock header(CMemPool::Data(), 80);
+    std::memset(header.Data(), 0, 80);
+    WriteBE32(header.Data(), 640);
+    WriteBE32(header.Data() + 4, 480);
+    WriteBE32(header.Data() + 8, colour);
+    WriteBE32(header.Data() + 12, uint32_t(id));
+    if (long rc = archive.WriteBlob(header, 0)) return rc;
+    CStack list;
+    list.PushWord(0);
+    return archive.WriteStack(list, 1);
 }
 
 }  // namespace testshow

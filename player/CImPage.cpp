@@ -1,0 +1,55 @@
+#include "player/CImPage.h"
+
+#include "engine/CImFlip.h"
+#include "engine/FitPicture.h"
+#include "kelvo/core/ResultCodes.h"
+#include "player/CImLink.h"
+#include "player/JpegPictures.h"
+
+#include <memory>
+
+namespace player {
+
+CImPage::CImPage(const CImLink *link, const CFileSp &show, const C22Matrix &matrix_, const char *transitionName_,
+                 float speed)
+    : showSpec(show), matrix(matrix_)
+{
+    valid = link && link->IsValid();
+    if (!valid) return;
+    fileSpec = link->FileSpec();
+    TakeTransition(transitionName_, speed);
+}
+
+long CImPage::LoadImage(CImage *&picture)
+{
+    return LoadJpegImage(picture, fileSpec, showSpec.IsEmpty() ? nullptr : &showSpec);
+}
+
+long CImPage::Render(CImage *target, float progress, bool in)
+{
+    (void)progress;
+    (void)in;
+    if (!target || !target->IsValid()) return kErrMemory;
+    target->ResetActiveArea();
+    CImage *loaded = nullptr;
+    long err = LoadImage(loaded);
+    std::unique_ptr<CImage> picture(loaded);
+    if (err != kNoErr) return err;
+    if (!picture || !picture->IsValid()) return kErrMemory;
+    picture->ResetActiveArea();
+
+    const CImVector black(255, 0, 0, 0);
+    if (ClassifyOrientation(matrix) != EOrientation::kUnturned) {
+        // The turned fit fills its border with the colour: the player has no tiled frame.
+        target->SetIVs(black);
+        CImFlip flip;
+        err = flip.Render(target, picture.get(), black, matrix, nullptr);
+    } else {
+        err = FitPicture(target, picture.get(), true, &black, CImage::kFilterSmooth);
+    }
+    // The fit leaves the fitted rectangle active; whoever shows the page expects all of it.
+    target->ResetActiveArea();
+    return err;
+}
+
+}  // namespace player

@@ -1,0 +1,28 @@
+// A picture page: a slide's JPEG picture, turned by the slide's orientation and fitted into the page.
+#pragma once
+
+#include "kelvo/core/Geometry.h"
+#include "kelvo/io/CFileSp.h"
+#include "player/CPage.h"
+
+namespace player {
+
+class CImLink;
+
+class CImPage : public CPage {
+public:
+    // Valid with a valid link; the file is looked for in the show's media folder when it moved.
+    CImPage(const CImLink *link, const CFileSp &show, const C22Matrix &matrix, const char *transitionName,
+            float speed);
+
+    // A new picture of the link's file (LoadJpegImage's result); the caller owns it.
+    long LoadImage(CImage *&picture);
+    // Loads the picture for every call; 0, the reader's code, or 9.
+    long Render(CImage *target, float progress, bool in) override;
+
+    CFileSp fileSpec;
+    CFileSp showSpec;
+    C22Matrix matrix;
+};
+
+}  // namespace player

@@ -1,0 +1,347 @@
+#include "player/CPlayer.h"
+
+#include "kelvo/app/CAppl.h"
+#include "kelvo/app/CTimer.h"
+#include "kelvo/core/ResultCodes.h"
+#include "kelvo/gfx/CImage.h"
+#include "kelvo/gfx/CSgStSaver.h"
+#include "kelvo/ui/CCanvas.h"
+#include "kelvo/ui/FillSolid.h"
+#include "player/CImTransMgr.h"
+#include "player/CPage.h"
+#include "player/CShow.h"
+#include "player/CSoundMgr.h"
+#include "player/DebugTrace.h"
+#include "player/Playback.h"
+#include "player/PlayerGlobals.h"
+#include "vorn/plugin/CBaseTransition.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <new>
+
+namespace player {
+namespace {
+
+// A transition steps at most this often: drawing faster than the screen shows is wasted.
+constexpr int64_t kStepMicros = 16667;
+
+bool Whole(const CiRect &r) { return !r.IsEmpty(); }
+
+}  // namespace
+
+CPlayer::CPlayer(CShow *show, void *destination, int32_t offsetX, int32_t offsetY, uint8_t spare, uint8_t loop,
+                 uint8_t clickToAdvance)
+    : destination_(destination), offsetX_(offsetX), offsetY_(offsetY), show_(show), loop_(loop), spare_(spare),
+      clickToAdvance_(clickToAdvance)
+{
+    cache_.SetNextPageToLoad(0);
+    valid = 1;
+}
+
+CPlayer::~CPlayer()
+{
+    Stop();
+    valid = 0;
+}
+
+CPage *CPlayer::CurrentPage() const { return show_ ? show_->Page(current_) : nullptr; }
+
+long CPlayer::Start(CImTransMgr *transitions, CImage *target, long firstPage)
+{
+    (void)transitions;
+    if (running_) return kNoErr;
+    if (!valid || !show_ || !target || !target->IsValid()) return kErrMemory;
+    width_ = target->Width();
+    height_ = target->Height();
+    current_ = firstPage;
+
+    // Every picture exists before the loader starts, so a failure leaves no thread behind.
+    auto fail = [&](long code) {
+        delete oldPicture_;
+        delete newPicture_;
+        oldPicture_ = newPicture_ = nullptr;
+        cache_.FreeCacheSlots();
+        valid = 0;
+        return code;
+    };
+    if (long rc = cache_.InitCacheSlots(width_, height_)) return fail(rc);
+    CImCreation creation(CAppl::SpoolEnv(), width_, height_);
+    oldPicture_ = new (std::nothrow) CImage(creation);
+    newPicture_ = new (std::nothrow) CImage(creation);
+    if (!oldPicture_ || !oldPicture_->IsValid() || !newPicture_ || !newPicture_->IsValid()) return fail(kErrMemory);
+    if (long rc = cache_.StartReadAhead(show_)) return fail(rc);
+    running_ = 1;
+
+    CPage *page = CurrentPage();
+    if (page && page->IsValid()) {
+        if (CSoundMgr *sound = Globals().soundMgr) sound->FadeOutAll(0.1f);
+        page->StartSound();
+        target->ResetActiveArea();
+        if (page->Render(target, 0.0f, true) != kNoErr) return kNoErr;
+        DebugTracef("Showing page %ld.\n", current_);
+        BlitPage(target);
+        AnimatePageText(target, true);
+    }
+    return kNoErr;
+}
+
+long CPlayer::CurrentTransitionName(char name[kNameBytes])
+{
+    CPage *page = CurrentPage();
+    if (!page) return kErrNothing;
+    std::memcpy(name, page->transitionName, kNameBytes);
+    name[kNameBytes - 1] = 0;
+    return kNoErr;
+}
+
+bool CPlayer::Settle(long &index, bool &ended) const
+{
+    const long count = show_ ? show_->PageCount() : 0;
+    ended = false;
+    if (count <= 0) return false;
+    if (index >= count) {
+        if (!loop_) {
+            index = count - 1;
+            ended = true;
+            return false;
+        }
+        index %= count;
+    } else if (index < 0) {
+        if (!loop_) {
+            index = 0;
+            return true;
+        }
+        index = (index % count + count) % count;
+    }
+    return true;
+}
+
+long CPlayer::NextPage(CImTransMgr *transitions, CImage *target, long firstPage)
+{
+    const bool wasRunning = running_ != 0;
+    if (long rc = Start(transitions, target, firstPage)) return rc;
+    CPage *leaving = CurrentPage();
+    if (!leaving || !leaving->IsValid()) return kNoErr;
+
+    char name[kNameBytes] = {};
+    if (CurrentTransitionName(name) != kNoErr) return kErrNothing;
+    if (!name[0] && transitions) {
+        const char *fallback = transitions->FindName(transitions->DefaultName()) >= 0 ? transitions->DefaultName()
+                                                                                        : transitions->FallbackName();
+        std::snprintf(name, kNameBytes, "%s", fallback);
+    }
+    const float speed = leaving->transitionSpeed;
+    if (!wasRunning) return kNoErr;
+
+    AnimatePageText(target, false);
+
+    PlaybackControl &control = Control();
+    const long from = current_;
+    if (control.jump < 0) {
+        control.jump = 0;
+        current_ = 0;
+    } else if (control.jump > 0) {
+        control.jump = 0;
+        current_ = show_->PageCount() - 1;
+    }
+    direction_ = control.pendingStep < 0 ? -1 : 1;
+    current_ += control.pendingStep;
+    control.pendingStep = 0;
+    bool ended = false;
+    Settle(current_, ended);
+    if (ended) {
+        Stop();
+        return kNoErr;
+    }
+    cache_.SetDirection(direction_);
+    cache_.SetNextPageToLoad(int32_t(current_));
+
+    CPage *page = CurrentPage();
+    if (!page || !page->IsValid()) return kNoErr;
+    target->ResetActiveArea();
+    page->StopSound();
+    if (long rc = RunTransition(transitions, target, name, speed)) {
+        if (rc == kErrCancelled) return kNoErr;   // the show ended while pages were passed over
+        current_ = from;
+        return rc;
+    }
+    page = CurrentPage();
+    target->ResetActiveArea();
+    if (page) page->StartSound();
+    return AnimatePageText(target, true);
+}
+
+long CPlayer::WaitForPage(CImage *&picture, int &slot, long leaving)
+{
+    const long count = show_->PageCount();
+    long passed = 0;
+    for (;;) {
+        bool failed = false;
+        picture = cache_.FindCachedPage(int32_t(current_), slot, &failed);
+        if (picture) return kNoErr;
+        if (failed) {
+            cache_.ReleaseSlot(slot);
+            long next = current_ + direction_;
+            bool ended = false;
+            bool ok = Settle(next, ended);
+            if (ended) {
+                Stop();
+                return kErrCancelled;
+            }
+            if (!ok || next == current_ || ++passed >= count) {
+                current_ = leaving;
+                return kErrBadData;
+            }
+            current_ = next;
+            cache_.SetNextPageToLoad(int32_t(current_));
+            continue;
+        }
+        cache_.YieldPlaybackLock();
+    }
+}
+
+long CPlayer::RunTransition(CImTransMgr *transitions, CImage *target, const char *name, float speed)
+{
+    if (!target || !oldPicture_ || !newPicture_) return kErrMemory;
+    oldPicture_->ResetActiveArea();
+    target->ResetActiveArea();
+    newPicture_->ResetActiveArea();
+    newPicture_->SetOrigin(0, 0);
+    newPicture_->SetIVs(0);
+
+    CImage *cached = nullptr;
+    int slot = -1;
+    const long leaving = current_;
+    if (long rc = WaitForPage(cached, slot, leaving)) return rc;
+    {
+        CSgStSaver keepCached(cached), keepNew(newPicture_);
+        cached->ResetActiveArea();
+        cached->SetOrigin(0, 0);
+        newPicture_->CopyIVs(*cached);
+    }
+    {
+        CSgStSaver keepTarget(target), keepOld(oldPicture_);
+        target->ResetActiveArea();
+        target->SetOrigin(0, 0);
+        oldPicture_->CopyIVs(*target);
+    }
+    DebugTracef("Showing page %ld.\n", current_);
+
+    CBaseTransition *transition = nullptr;
+    if (name && std::strcmp(name, kCutName) != 0 && transitions)
+        transitions->CreateTransition(&transition, target, oldPicture_, newPicture_, name);
+    if (transition && transition->valid) {
+        CTimer timer;
+        transition->SetTime(0.0f);
+        BlitTransitionUpdates(target, transition);
+        const float duration = CImTransMgr::ScaledDuration(transition->baseDuration, speed);
+        if (std::isfinite(duration) && duration > 0.0f) {
+            for (;;) {
+                const int64_t stepStart = timer.DeltaMicroSeconds();
+                if (double(stepStart) * 0.000001 >= double(duration)) break;
+                target->ResetActiveArea();
+                transition->SetTime(float(double(stepStart) * 0.000001 / double(duration)));
+                BlitTransitionUpdates(target, transition);
+                const int64_t left = stepStart + kStepMicros - timer.DeltaMicroSeconds();
+                if (left > 0) CTimer::SleepMicros(uint64_t(left));
+            }
+        }
+        target->ResetActiveArea();
+        transition->SetTime(1.0f);
+        BlitTransitionUpdates(target, transition);
+    }
+    // Without a transition object the page changes as "Cut" changes it.
+    DeleteAndClear(&transition);
+    cache_.ReleaseSlot(slot);
+    target->ResetActiveArea();
+    newPicture_->ResetActiveArea();
+    target->CopyIVs(*newPicture_);
+    BlitPage(target);
+    return kNoErr;
+}
+
+void CPlayer::BlitTransitionUpdates(CImage *target, CBaseTransition *transition)
+{
+    if (!transition || !transition->updates) return;
+    CTransUpdateTable &list = *transition->updates;
+    for (size_t i = 0; i < list.Count(); ++i) {
+        const STransUpdate &e = list[i];
+        CImage *source = nullptr;
+        switch (e.kind) {
+        case STransUpdate::kOutput: source = target; break;
+        case STransUpdate::kFrom: source = oldPicture_; break;
+        case STransUpdate::kTo: source = newPicture_; break;
+        case STransUpdate::kSolid:
+            FillSolid(destination_, e.source, offsetX_, offsetY_, uint32_t(e.colour));
+            continue;
+        default: return;
+        }
+        if (!source) continue;
+        source->SetActiveArea(e.source);
+        BlitRect(source, e);
+    }
+}
+
+void CPlayer::BlitRect(CImage *picture, const STransUpdate &entry)
+{
+    if (!picture || !destination_ || CAppl::Modality() != 0) return;
+    // Plug-in rectangles are clipped to the picture, and the destination shrinks with them.
+    CiRect src = entry.source.Intersect(picture->TotalArea());
+    if (!Whole(src)) return;
+    CiRect dst = entry.destination;
+    dst.top += src.top - entry.source.top;
+    dst.left += src.left - entry.source.left;
+    dst.bottom = dst.top + src.Height();
+    dst.right = dst.left + src.Width();
+    dst.Offset(offsetX_, offsetY_);
+    BlitToScreen(destination_, *picture, src, dst);
+}
+
+void CPlayer::BlitPage(CImage *picture)
+{
+    if (!picture || !destination_ || CAppl::Modality() != 0) return;
+    CiRect src = picture->ActiveArea();
+    CiRect dst = src;
+    dst.Offset(offsetX_, offsetY_);
+    BlitToScreen(destination_, *picture, src, dst);
+}
+
+long CPlayer::AnimatePageText(CImage *target, bool in)
+{
+    CPage *page = CurrentPage();
+    if (!page || !page->IsValid()) return kNoErr;
+    const bool something = in ? (page->CountInAnimations() > 0 || page->IsMovie()) : page->CountOutAnimations() > 0;
+    if (!page->IsAnimated()) return kNoErr;
+    if (something) {
+        if (long rc = page->Prepare()) return rc;
+        C2iVector offset{offsetX_, offsetY_};
+        if (long rc = page->Animate(target, destination_, &offset, in)) return rc;
+        float progress = page->Progress();
+        progress = progress < 0.0f || std::isnan(progress) ? 0.0f : std::min(progress, 1.0f);
+        target->ResetActiveArea();
+        page->Render(target, progress, in);
+        target->ResetActiveArea();
+    }
+    if (!in) page->Release();
+    BlitPage(target);
+    return kNoErr;
+}
+
+long CPlayer::Stop()
+{
+    if (running_) {
+        cache_.StopReadAhead();
+        delete oldPicture_;
+        delete newPicture_;
+        oldPicture_ = newPicture_ = nullptr;
+        cache_.FreeCacheSlots();
+        running_ = 0;
+    }
+    valid = 0;
+    return kNoErr;
+}
+
+}  // namespace player

@@ -1,0 +1,89 @@
+// The read-ahead page cache: a loader thread renders the pages that come next into three slots while
+// the main thread shows the current one.
+//
+// The two threads take turns through one baton; everything below is touched only by the thread holding
+// the turn. The main thread holds it from StartReadAhead on and lets the loader run only inside
+// YieldPlaybackLock. The loader renders at most one page per turn and never calls into the player.
+#pragma once
+
+#include "player/CLoaderBaton.h"
+
+#include <cstdint>
+#include <memory>
+
+class CHolder;
+class CImage;
+
+namespace player {
+
+class CShow;
+
+class CReadAheadCache {
+public:
+    static constexpr int kSlotCount = 3;
+    enum : int32_t { kLoading = -1, kReady = 0, kInUse = 1 };
+
+    struct Slot {
+        int32_t page = -1;       // -1: free
+        int32_t state = kReady;
+        bool failed = false;     // the page could not be rendered; the main thread passes it over
+        CImage *picture = nullptr;
+        CHolder *holder = nullptr;
+    };
+
+    CReadAheadCache();
+    // Stops a loader still running and frees the slots.
+    ~CReadAheadCache();
+    CReadAheadCache(const CReadAheadCache &) = delete;
+    CReadAheadCache &operator=(const CReadAheadCache &) = delete;
+
+    // The three slot pictures; 0, or 9 (nothing is kept).
+    long InitCacheSlots(int32_t width, int32_t height);
+    // Starts the loader on the show's pages from the next page to load; the calling thread keeps the
+    // turn. 0; 9 when the thread cannot be made; 15 without slots, without pages, or when one runs.
+    long StartReadAhead(CShow *show);
+    // Asks the loader to stop, gives it turns until it has seen the request (it ends a render first) and
+    // joins it. 0, also when none runs.
+    long StopReadAhead();
+    // Both threads: the other one gets one turn. Nothing while no loader runs.
+    void YieldPlaybackLock();
+    long FreeCacheSlots();
+
+    // The picture of the first free slot, or null.
+    CImage *FindFreeCacheSlot(int &slot);
+    // The picture holding the page, now in use by the caller; null while it loads, for a miss (the page
+    // becomes the next to load; with no free slot the ready slot farthest from it is cleared), and for a
+    // page that failed to render (failed is set, the slot is in use and must be released).
+    CImage *FindCachedPage(int32_t page, int &slot, bool *failed = nullptr);
+    // A slot the main thread is done with becomes free.
+    void ReleaseSlot(int slot);
+
+    bool Running() const { return running_; }
+    int32_t NextPageToLoad() const { return nextPage_; }
+    void SetNextPageToLoad(int32_t page) { nextPage_ = page; }
+    // +1 forward, -1 backward: where the loader reads on from the next page.
+    void SetDirection(int32_t direction) { direction_ = direction < 0 ? -1 : 1; }
+    const Slot &SlotAt(int i) const { return slots_[i]; }
+
+    // The cache whose loader runs, or null; YieldPlaybackLock below goes through it.
+    static CReadAheadCache *Current();
+
+private:
+    void ReadAheadWorker();
+    int32_t Wrapped(int32_t page) const;
+    // The slot other than skip that holds the page, or -1; no side effects.
+    int SlotHolding(int32_t page, int skip) const;
+
+    CLoaderBaton baton_;
+    Slot slots_[kSlotCount];
+    CShow *show_ = nullptr;
+    int32_t nextPage_ = 0;
+    int32_t direction_ = 1;
+    uint8_t stopRequest_ = 0;
+    bool running_ = false;
+};
+
+// The playback's yield: the loader of the running cache gets one turn; nothing while none runs.
+void YieldPlaybackLock();
+
+}  // namespace player

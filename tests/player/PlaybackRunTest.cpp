@@ -1,0 +1,191 @@
+// Whole runs of vornplayer playing a show on the offscreen back end: pages on time, keys, clicks, help,
+// the end of a show, looping and the read-ahead trace.
+#include "PlayerTestSupport.h"
+#include "ShowWriter.h"
+
+#include "../engine/movies_avi.h"
+
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <regex>
+#include <sstream>
+
+namespace {
+
+class PlaybackRunTest : public PlayerTest {
+protected:
+    // Pictures of distinct colours, then (optionally) a layout page and a movie, all in the media folder.
+    std::string WriteShow(const std::string &name, int pictures, bool pageAndMovie, float delay, bool click,
+                          bool loop)
+    {
+        std::string stem = name.substr(0, name.rfind('.'));
+        std::filesystem::create_directories(Path(stem + "Media"));
+        testshow::Show show;
+        show.click = click;
+        show.loop = loop;
+        auto add = [&](const std::string &leaf) {
+            testshow::Slide s;
+            s.hasPicture = s.hasArchived = true;
+            s.picture.path = "C:\\Pictures\\" + leaf;
+            s.archived.path = "C:\\Shows\\" + stem + "Media\\" + leaf;
+            s.transition = "Dissolve";
+            s.delay = delay;
+            show.slides.push_back(s);
+        };
+        for (int i = 0; i < pictures; ++i) {
+            std::string leaf = "p" + std::to_string(i) + ".jpg";
+            uint32_t colour = 0x203040u + uint32_t(i) * 0x301008u;
+            testshow::Write(Path(stem + "Media/" + leaf), testshow::SolidJpeg(320, 240, colour, colour));
+            add(leaf);
+        }
+        if (pageAndMovie) {
+            CImage background(640, 480);
+            background.SetIVs(CImVector(255, 10, 200, 30));
+            EXPECT_EQ(testshow::WriteLayoutPage(Path(stem + "Media/page.shp"), 0x102030u, &background), 0);
+            add("page.shp");
+            EXPECT_TRUE(movies::WriteAvi(Path(stem + "Media/clip.avi"), AV_CODEC_ID_MJPEG));
+            add("clip.avi");
+        }
+        testshow::Write(Path(name), testshow::File(show));
+        return Path(name);
+    }
+
+    struct Run {
+        int status = -1;
+        std::string err;
+        // The pages shown, in order.
+        std::vector<int> Shown() const
+        {
+            std::vector<int> pages;
+            std::regex shown("vorn: trace: Showing page (\\d+)\\.");
+            for (auto it = std::sregex_iterator(err.begin(), err.end(), shown); it != std::sregex_iterator(); ++it)
+                pages.push_back(std::stoi((*it)[1]));
+            return pages;
+        }
+        size_t Count(const std::string &text) const
+        {
+            size_t n = 0;
+            for (size_t at = err.find(text); at != std::string::npos; at = err.find(text, at + 1)) ++n;
+            return n;
+        }
+    };
+
+    Run Play(const std::string &show, const std::string &script)
+    {
+        std::string scriptPath = Path("run.script"), err = Path("stderr.txt");
+        testshow::Write(scriptPath, std::vector<uint8_t>(script.begin(), script.end()));
+        std::ostringstream cmd;
+        cmd << "cd " << Dir() << " && VORN_BACKEND=offscreen VORN_TRACE=1 SDL_AUDIODRIVER=dummy VORN_CD_DEVICE= "
+            << "VORN_SCRIPT=" << scriptPath << " " << VORN_BUILD_DIR << "/vornplayer '" << show << "' 2>" << err;
+        Run run;
+        int rc = std::system(cmd.str().c_str());
+        run.status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
+        std::ifstream in(err);
+        std::stringstream ss;
+        ss << in.rdbuf();
+        run.err = ss.str();
+        return run;
+    }
+};
+
+// The splash holds the first 3 s; each key waits for the page change before it.
+std::string Keys(std::initializer_list<const char *> keys)
+{
+    std::string s = "wait 3200\n";
+    for (const char *k : keys) s += std::string(k) + "\nwait 1500\n";
+    return s;
+}
+
+TEST_F(PlaybackRunTest, KeysAndClicksStepJumpAndEndTheShow)
+{
+    // Click to advance: only keys and clicks change pages. The show does not loop: the click past the
+    // last page ends the program.
+    std::string show = WriteShow("Trip.sas", 4, true, 5.0f, true, false);
+    Run run = Play(show, Keys({"key right", "key enter", "key space", "key pagedown", "key left", "key pageup",
+                               "key home", "key home", "key end", "key left", "click 10 10", "click 10 10"}) +
+                             "wait 5000\nquit\n");
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.Shown(), (std::vector<int>{0, 1, 2, 3, 4, 3, 2, 0, 0, 5, 4, 5})) << run.err;
+    // The layout page's text and the movie have no message; the movie opened.
+    EXPECT_EQ(run.Count("vorn: notify:"), 0u) << run.err;
+}
+
+TEST_F(PlaybackRunTest, CharactersThatShareNavigationCodesDoNothing)
+{
+    // '!' and '%' have the codes of Page Up and Left; 'p' that of F1.
+    std::string show = WriteShow("Trip.sas", 3, false, 5.0f, true, false);
+    Run run = Play(show, Keys({"key right", "text !%p", "key right"}) + "quit\n");
+    EXPECT_EQ(run.Shown(), (std::vector<int>{0, 1, 2})) << run.err;
+}
+
+TEST_F(PlaybackRunTest, PagesAdvanceOnTimeAndLoop)
+{
+    // Two pages of 1 s each, looping: fewer pages than cache slots.
+    std::string show = WriteShow("Loop.sas", 2, false, 1.0f, false, true);
+    Run run = Play(show, "wait 3200\nwait 9000\nquit\n");
+    std::vector<int> shown = run.Shown();
+    ASSERT_GE(shown.size(), 5u) << run.err;
+    for (size_t i = 0; i < shown.size(); ++i) EXPECT_EQ(shown[i], int(i % 2)) << i;
+    // The loader wraps over the two pages: every change finds its page read ahead.
+    EXPECT_EQ(run.Count("vorn: trace: Found image "), shown.size() - 1) << run.err;
+}
+
+TEST_F(PlaybackRunTest, CommandSpaceTogglesClickToAdvanceAndMovesOn)
+{
+    std::string show = WriteShow("Trip.sas", 4, false, 1.0f, true, false);
+    // Click to advance on: the page stays for 3 s; Command+Space turns it off and moves on; then the
+    // pages run on time to the end of the show and the program ends by itself.
+    Run run = Play(show, "wait 3200\nwait 3000\nkey space control\nwait 10000\nquit\n");
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.Shown(), (std::vector<int>{0, 1, 2, 3})) << run.err;
+}
+
+TEST_F(PlaybackRunTest, HelpCoversTheShowUntilAKeyOrClick)
+{
+    std::string show = WriteShow("Trip.sas", 3, false, 5.0f, true, false);
+    // F1 opens help; Right only closes it. 'h' opens it; a click closes it and re-shows the page.
+    // 'H' opens it; Esc closes it and ends the program.
+    Run run = Play(show, Keys({"key f1", "key right", "key right", "key h", "click 5 5", "key h shift", "key esc"}) +
+                             "quit\n");
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.Shown(), (std::vector<int>{0, 1, 1})) << run.err;
+}
+
+TEST_F(PlaybackRunTest, EndJumpsFarAndClearsTheFarthestSlot)
+{
+    std::string show = WriteShow("Long.sas", 12, false, 5.0f, true, false);
+    Run run = Play(show, Keys({"key right", "key right", "key end"}) + "quit\n");
+    EXPECT_EQ(run.Shown(), (std::vector<int>{0, 1, 2, 11})) << run.err;
+    EXPECT_TRUE(run.Count("vorn: trace: Found image 1 in 1.") == 1) << run.err;
+    EXPECT_GE(run.Count("vorn: trace: Cleared "), 1u) << run.err;
+    EXPECT_EQ(run.Count("vorn: trace: Loading image 11 into "), 1u) << run.err;
+}
+
+TEST_F(PlaybackRunTest, ThreeFramesOfAShowAreSavedAsPictures)
+{
+    // Kept under the build folder as artifacts of the run.
+    std::string out = std::string(VORN_BUILD_DIR) + "/screenshots";
+    std::filesystem::create_directories(out);
+    std::string show = WriteShow("Trip.sas", 3, true, 1.5f, false, true);
+    std::string script = "wait 3300\n";
+    for (int i = 1; i <= 3; ++i) {
+        std::filesystem::remove(out + "/player-frame" + std::to_string(i) + ".png");
+        script += "shot " + out + "/player-frame" + std::to_string(i) + ".png\nwait 2500\n";
+    }
+    Run run = Play(show, script + "quit\n");
+    EXPECT_EQ(run.status, 0) << run.err;
+    std::vector<std::string> frames;
+    for (int i = 1; i <= 3; ++i) {
+        std::ifstream in(out + "/player-frame" + std::to_string(i) + ".png", std::ios::binary);
+        ASSERT_TRUE(in) << i;
+        std::stringstream ss;
+        ss << in.rdbuf();
+        frames.push_back(ss.str());
+    }
+    // The show moved on between the frames.
+    EXPECT_NE(frames[0], frames[1]);
+    EXPECT_NE(frames[1], frames[2]);
+}
+
+}  // namespace
