@@ -52,6 +52,20 @@ TEST_F(ScriptFeedTest, CommandsAreFedAtPumpsOnTheDrivenClock) {
     EXPECT_EQ(app.stopCalls, 1);
 }
 
+// A script that ends in a wait lets the program run for that long before it is told to quit.
+TEST_F(ScriptFeedTest, ATrailingWaitHoldsTheQuit) {
+    std::string path = testing::TempDir() + "trailing.script";
+    std::ofstream(path) << "wait 500\n";
+    std::string error;
+    ASSERT_EQ(Off().LoadScript(path, error), 0) << error;
+    RecordingApp app;
+    Off().LoopStarted();
+    CTimer timer;
+    app.Run();
+    EXPECT_EQ(app.stopCalls, 1);
+    EXPECT_GE(timer.DeltaMilliSeconds(), 500);
+}
+
 namespace {
 
 std::string ReadAll(const std::string &path) {

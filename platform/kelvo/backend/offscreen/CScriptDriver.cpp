@@ -125,11 +125,13 @@ long CScriptDriver::Parse(const std::string &text, std::string &error) {
 
 void CScriptDriver::Feed(COffscreenBackend &backend) {
     uint64_t now = backend.PeekMicros();
-    while (next_ < commands_.size()) {
+    for (;;) {
+        // A wait holds the script, also when it is the last command.
         if (waiting_) {
             if (now < waitUntil_) return;
             waiting_ = false;
         }
+        if (next_ >= commands_.size()) break;
         const Command &c = commands_[next_++];
         if (c.words[0] == "wait") {
             waiting_ = true;
