@@ -33,7 +33,8 @@ def text(style, x, y):
 elements = {}
 for family, prefix in (("Clear Menu", "clear"), ("Solid Menu", "solid")):
     elements[family + " Top Container"] = row(prefix + "_top.png", 24)
-    elements[family + " Middle Container"] = row(prefix + "_middle.png", 20)
+    # List rows step by 18 pixels, so the clear family's middle row is that tall.
+    elements[family + " Middle Container"] = row(prefix + "_middle.png", 18 if family == "Clear Menu" else 20)
     elements[family + " Bevel Container"] = row(prefix + "_bevel.png", 7)
     elements[family + " Bottom Container"] = row(prefix + "_bottom.png", 8)
     elements[family + " Middle Container Sm"] = row(prefix + "_middle_sm.png", 16)
@@ -58,6 +59,9 @@ elements.update({
     "time slider": image("time_slider.png", 120, 12),
     "font slider": image("font_slider.png", 120, 12),
     "font button": image("font_button.png", 8, 12),
+    # A name list's row: its own picture is the selection bar.
+    "scroll element": {"kind": "image", "rect": [0, 0, 18, WIDTH], "images": ["menuart/solid_middle.png"],
+                       "alpha": True, "fitH": True, "fitV": True},
 })
 
 undo = [""] * 30
