@@ -1,6 +1,8 @@
 #include "shell/COrnashow.h"
 #include "shell/CTempFileTable.h"
 
+#include "collect/CNanoFilmstrip.h"
+#include "engine/CPlayer.h"
 #include "kelvo/app/CTimer.h"
 #include "kelvo/app/KelvoSys.h"
 #include "kelvo/core/CIntlSupport.h"
@@ -12,9 +14,15 @@
 #include "os/CSingleInstance.h"
 #include "shell/AppString.h"
 #include "shell/CSaveQuestion.h"
+#include "shell/DocumentCommands.h"
 #include "shell/FileSpecHelpers.h"
 #include "shell/PendingServices.h"
 #include "shell/ResourceHelpers.h"
+#include "shell/RoomServices.h"
+#include "shell/RoomSystem.h"
+#include "engine/CImLinkMgr.h"
+#include "pixwell/CImLink.h"
+#include "shell/CUITrans.h"
 
 #include <cstdio>
 #include <cstring>
@@ -104,7 +112,7 @@ void COrnashow::StartingExtras()
         if (ResolvePersEnv_(store) == kNoErr && !store.empty())
             ::unlink(store.c_str());
     }
-    PendingServices::SetUITransitionsOn(!SpaceDown());
+    UITransitionsOn = SpaceDown() ? 0 : 1;
 }
 
 void COrnashow::RunBegin()
@@ -130,7 +138,10 @@ void COrnashow::RunBegin()
         return;
     }
     SetAppStringSource(promptStrings_);
-    if (long code = PendingServices::InitImageLinks()) {
+    DocumentCommands::InstallShowFileServices();
+    InstallRoomServices();
+    CImLink::Initialize();
+    if (long code = InitImageLinks()) {
         Fail(code);
         return;
     }
@@ -148,7 +159,7 @@ void COrnashow::RunBegin()
         return;
     }
     dragNDropMade_ = true;
-    if (long code = PendingServices::InitRooms()) {
+    if (long code = InitRooms()) {
         Fail(code);
         return;
     }
@@ -159,8 +170,9 @@ void COrnashow::RunEnd()
 {
     PendingServices::AVIFileExit();
     if (RoomSystemLoaded()) {
-        PendingServices::TermRooms();
-        PendingServices::TermImageLinks();
+        TermRooms();
+        TermImageLinks();
+        CImLink::Terminate();
     }
     if (dragNDropMade_) {
         PendingServices::DeleteDragNDrop();
@@ -189,16 +201,16 @@ void COrnashow::Stop()
         KelvoBeep_();
         return;
     }
-    if (PendingServices::UsedSlides() > 0) {
+    if (SequenceUsedSlides() > 0) {
         if (PendingServices::TakeBuilderJustBuiltMark())
-            PendingServices::SetShowChanged();
-        if (PendingServices::ShowChanged()) {
+            SetSequenceChangedFlag();
+        if (SequenceChangedFlag()) {
             // The question carries its own texts, with built-in ones when "prompt.dat" is missing, so a
             // changed show is never dropped unasked.
-            CSaveQuestion question(PendingServices::ShowFileName());
+            CSaveQuestion question(ShowFileName());
             long answer = question.Ask();
             if (answer == kNoErr) {
-                if (PendingServices::SaveShow(0) != kNoErr)
+                if (SaveShow(0) != kNoErr)
                     return;
             } else if (answer != kErrNo) {
                 return;
@@ -231,7 +243,7 @@ void COrnashow::ReceiveHandedOverFiles()
 void COrnashow::Dispatch()
 {
     CPlatform::Dispatch();
-    PendingServices::YieldPlaybackMutex();
+    YieldPlaybackMutex();
 }
 
 bool COrnashow::UserCancelDown()

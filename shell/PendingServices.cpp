@@ -2,6 +2,8 @@
 
 #include "kelvo/app/CAppl.h"
 #include "kelvo/core/ResultCodes.h"
+#include "shell/DocumentCommands.h"
+#include "shell/RoomSystem.h"
 
 #include <map>
 #include <mutex>
@@ -12,7 +14,6 @@ namespace {
 std::mutex lock;
 std::map<std::string, int> calls;
 std::map<std::string, long> results;
-bool transitionsOn = true;
 
 // Counts the call, says so the first time, and gives the result a test set (or the default).
 long Note(const char *name, long fallback = kNoErr)
@@ -50,17 +51,17 @@ void Reset()
     std::lock_guard<std::mutex> hold(lock);
     calls.clear();
     results.clear();
-    transitionsOn = true;
 }
 
-long LoadRoomSystem(CHostKelvoApp &, const char *, const char *) { return Note("LoadRoomSystem"); }
-void UnloadRoomSystem(CHostKelvoApp &) { Note("UnloadRoomSystem"); }
-long InitRooms() { return Note("InitRooms"); }
-void TermRooms() { Note("TermRooms"); }
-long RequestRoom(long) { return Note("RequestRoom"); }
+long RequestRoom(long room)
+{
+    {
+        std::lock_guard<std::mutex> hold(lock);
+        ++calls["RequestRoom"];
+    }
+    return ::RequestRoom(room);
+}
 
-long InitImageLinks() { return Note("InitImageLinks"); }
-void TermImageLinks() { Note("TermImageLinks"); }
 bool HoldLinkTable() { return Note("HoldLinkTable", 1) != 0; }
 void ReleaseLinkTable() { Note("ReleaseLinkTable"); }
 long AcquireFromFileSpec(const CFileSp &) { return Note("AcquireFromFileSpec"); }
@@ -75,26 +76,8 @@ void ClearLastDroppedGroup() { Note("ClearLastDroppedGroup"); }
 void AVIFileInit() { Note("AVIFileInit"); }
 void AVIFileExit() { Note("AVIFileExit"); }
 
-void SetUITransitionsOn(bool on)
-{
-    Note("SetUITransitionsOn");
-    std::lock_guard<std::mutex> hold(lock);
-    transitionsOn = on;
-}
-
-bool UITransitionsOn()
-{
-    std::lock_guard<std::mutex> hold(lock);
-    return transitionsOn;
-}
-
-void YieldPlaybackMutex() { Note("YieldPlaybackMutex"); }
-
 long DialogMode() { return Note("DialogMode", 0); }
 
-long UsedSlides() { return Note("UsedSlides", 0); }
-bool ShowChanged() { return Note("ShowChanged", 0) != 0; }
-void SetShowChanged() { Note("SetShowChanged"); }
 bool TakeBuilderJustBuiltMark() { return Note("TakeBuilderJustBuiltMark", 0) != 0; }
 
 void MarkImportStart() { Note("MarkImportStart"); }
@@ -112,14 +95,9 @@ CiRect SelectionBounds()
 
 long ScalePebbles(float) { return Note("ScalePebbles"); }
 
-const char *ShowFileName()
-{
-    Note("ShowFileName");
-    return nullptr;
-}
-
-long OpenShow(const CFileSp &) { return Note("OpenShow"); }
-long SaveShow(long) { return Note("SaveShow"); }
+const char *ShowFileName() { return ::ShowFileName(); }
+long OpenShow(const CFileSp &spec) { return ::OpenShow(&spec); }
+long SaveShow(long mode) { return ::SaveShow(uint8_t(mode != 0)); }
 
 long AskTabletChoice(const char *, const char *, const char *, const char *)
 {

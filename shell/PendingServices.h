@@ -21,18 +21,10 @@ int Calls(const std::string &name);
 void SetResult(const std::string &name, long result);
 void Reset();
 
-// Room system: splash and main canvas from the application resources (room system and room switching).
-long LoadRoomSystem(CHostKelvoApp &host, const char *canvasName, const char *splashName);
-void UnloadRoomSystem(CHostKelvoApp &host);
-// Room set-up and tear-down: global objects, rooms, the "map room" block (room system).
-long InitRooms();
-void TermRooms();
-// Room requests (room system); a deferred switch to the room.
+// No longer a stand-in: the room system's deferred switch, counted for the callers' tests.
 long RequestRoom(long room);
 
-// Image links: CImLink::Initialize and the global link table (image links and the link manager).
-long InitImageLinks();
-void TermImageLinks();
+// Image links: holding the global link table and acquiring (image links and the link manager).
 bool HoldLinkTable();
 void ReleaseLinkTable();
 long AcquireFromFileSpec(const CFileSp &spec);
@@ -50,20 +42,10 @@ void ClearLastDroppedGroup();
 void AVIFileInit();
 void AVIFileExit();
 
-// The interface-transitions switch (interface transitions).
-void SetUITransitionsOn(bool on);
-bool UITransitionsOn();
-
-// The render thread's turn (playback engine).
-void YieldPlaybackMutex();
-
 // The open dialog panel (effect editing): 0 none.
 long DialogMode();
 
-// The sequence strip (collecting and sequencing): used slides, changed flag, the show builder's mark.
-long UsedSlides();
-bool ShowChanged();
-void SetShowChanged();
+// The show builder's mark (effect editing): the builder has just made the show.
 bool TakeBuilderJustBuiltMark();
 
 // Pebbles (collecting and sequencing).
@@ -75,7 +57,7 @@ long PileUpPebbles(long selectedOnly, long tell);
 CiRect SelectionBounds();
 long ScalePebbles(float factor);
 
-// Document commands: the show's name, opening and saving.
+// No longer stand-ins: the document commands themselves, for callers written against these names.
 const char *ShowFileName();
 long OpenShow(const CFileSp &spec);
 long SaveShow(long mode);

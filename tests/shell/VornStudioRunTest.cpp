@@ -22,7 +22,7 @@ namespace {
 
 const std::vector<std::string> kStartAndQuit = {
     "SetUITransitionsOn", "LoadRoomSystem", "InitImageLinks", "CreateDragNDrop",
-    "InitRooms", "AVIFileInit", "YieldPlaybackMutex", "DialogMode", "UsedSlides", "AVIFileExit",
+    "InitRooms", "AVIFileInit", "DialogMode", "UsedSlides", "AVIFileExit",
     "DeleteDragNDrop", "UnloadRoomSystem"};
 
 class VornStudio : public ::testing::Test {
@@ -118,7 +118,7 @@ TEST_F(VornStudio, StartsAndQuitsUnderADisplayWithSdl)
     env_["VORN_BACKEND"] = "";
     env_["VORN_SCRIPT"] = "";
     pid_t pid = Start({});
-    AwaitLine("vorn: seam: YieldPlaybackMutex");
+    AwaitLine("vorn: seam: AVIFileInit");   // the last start-up step: the loop runs next
     ::kill(pid, SIGTERM);   // the window system's quit: the application's Stop, then RunEnd
     EXPECT_EQ(Wait(pid), 0);
     EXPECT_EQ(Seams(Err()), kStartAndQuit) << Err();
@@ -154,7 +154,7 @@ TEST_F(VornStudio, ASecondStartHandsItsFilesToTheFirstAndEnds)
 {
     env_["VORN_SCRIPT"] = "";   // the first runs until it is told to end
     pid_t first = Start({}, "first.txt");
-    AwaitLine("vorn: seam: YieldPlaybackMutex", "first.txt");
+    AwaitLine("vorn: seam: AVIFileInit", "first.txt");
 
     pid_t second = Start({"/pictures/one.jpg", "two.jpg", "/shows/three.shw"}, "second.txt");
     EXPECT_EQ(Wait(second), 0);

@@ -1,0 +1,27 @@
+// Full-screen playback of the sequence: the one entry to playback in the authoring program.
+//
+// PlayShow turns the sequence strip's slide table into a show, puts the main canvas's "blackout" element
+// with its 640 x 480 "player imel" picture in front, hides the room, the pebbles and the floater, plays
+// the show and puts everything back, on every path out. It returns when playback has ended. Main thread.
+#pragma once
+
+#include <cstdint>
+
+class CCanvas;
+
+// What playback asks of parts of the program built elsewhere. An entry left null does the least and says
+// so once: the main canvas is the shown canvas holding a "blackout" element, and no room is current.
+struct CPlayShowServices {
+    CCanvas *(*mainCanvas)() = nullptr;
+    // 0 in, 1 seq, 2 animate, 3 out room, 4 none.
+    long (*currentRoom)() = nullptr;
+};
+void SetPlayShowServices(const CPlayShowServices &services);
+
+// The playback's error code (0, 24 when the user stopped it, or the code of a page that failed), the
+// first page's Prepare error, or a set-up error: 6 without a main canvas, its element system or the
+// sequence strip, 14 for a missing element, 9 when the picture, show or player cannot be made. 0 when the
+// user gave up at a missing-file prompt. With waitForKey set the last picture stays until a key press.
+long PlayShow(uint8_t loop, uint8_t waitForKey);
+
+void GetPlayerPageSize(int32_t &width, int32_t &height);
