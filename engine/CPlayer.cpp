@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -217,9 +218,8 @@ void CPlayer::BeginPage(CPage *page, CImage *screen)
 {
     StartPageSound(page);
     if (page->IsAnimated()) AnimatePageText(screen, page, true);
-    std::memset(transitionName_, 0, sizeof transitionName_);
-    std::strncpy(transitionName_, page->transitionName[0] ? page->transitionName : "Dissolve",
-                 sizeof transitionName_ - 1);
+    std::snprintf(transitionName_, sizeof transitionName_, "%s",
+                  page->transitionName[0] ? page->transitionName : "Dissolve");
     transitionSpeed_ = page->transitionSpeed;
 }
 

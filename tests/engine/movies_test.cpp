@@ -109,7 +109,8 @@ TEST(BitMapRead, RefusesTopDownTruncatedAndMalformedBitmaps)
 {
     auto good = Dib(4, 2, 24, 0, {}, {{1}, {2}});
     auto topDown = good;
-    WriteLE32(&topDown[8], uint32_t(-2));
+    topDown.at(8) = 0xFE;   // height -2, little-endian
+    topDown.at(9) = topDown.at(10) = topDown.at(11) = 0xFF;
     auto truncated = good;
     truncated.resize(truncated.size() - 1);
     auto hugeHeader = good;

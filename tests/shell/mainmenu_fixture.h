@@ -13,6 +13,7 @@
 #include "kelvo/ui/CImElement.h"
 #include "kelvo/ui/CResourceEnv.h"
 #include "pixwell/CImLink.h"
+#include "shell/CUITrans.h"
 #include "shell/CPopUpMenu.h"
 #include "shell/MainCanvasAccess.h"
 #include "shell/MenuServices.h"
@@ -30,7 +31,7 @@ protected:
     {
         KitFixture::SetUp();
         PendingServices::Reset();
-        PendingServices::SetUITransitionsOn(false);
+        UITransitionsOn = 0;
         CFileSp::SetApplicationFolder(std::string(VORN_SOURCE_DIR) + "/resources");
         dir = std::filesystem::temp_directory_path() /
               ("vorn_menus_" + std::to_string(getpid()) + "_" +
