@@ -1,25 +1,39 @@
 #include "engine/AnimTextAccess.h"
 
-#include "kelvo/core/Geometry.h"
+#include "engine/CAnimMgr.h"
+#include "engine/CTxElem.h"
+#include "engine/GlobalObjects.h"
+#include "kelvo/core/ResultCodes.h"
 
 namespace {
 
-int32_t NoGlyphs(const CAnimString *) { return 0; }
-bool NoGlyph(const CAnimString *, int32_t, SAnimGlyph *) { return false; }
-void NoRect(const CElem *, CiRect *out) {
-    if (out) *out = CiRect();
+long CreateElemAnimator(CAnimator **out, CElem *element, CAnimString *text, const SAnimSettings &settings,
+                        uint8_t last)
+{
+    CAnimMgr *mgr = GetAnimMgr();
+    if (!mgr) return kErrNothing;
+    return mgr->CreateAnimator(out, element, text, settings.name, settings.inFlag, settings.fade,
+                               settings.parameter1, settings.parameter2, last);
 }
-uint8_t AnimationsOn(const CElem *) { return 1; }
+
+// The manager unloads its libraries when it is deleted, taking the animators' code with them.
+bool AnimationLibrariesLoaded() { return GetAnimMgr() != nullptr; }
+
+// Installed when the engine library loads, before any element can animate.
+[[maybe_unused]] const bool g_installed = [] {
+    SElemAnimators animators;
+    animators.create = CreateElemAnimator;
+    animators.loaded = AnimationLibrariesLoaded;
+    SetElemAnimators(animators);
+    return true;
+}();
 
 }  // namespace
 
 SAnimTextAccess &AnimTextAccess() {
     static SAnimTextAccess access = [] {
         SAnimTextAccess a;
-        a.GlyphCount = NoGlyphs;
-        a.GlyphAt = NoGlyph;
-        a.ElementRect = NoRect;
-        a.AnimationsOn = AnimationsOn;
+        FillTextAccess(a);
         return a;
     }();
     return access;

@@ -1,7 +1,8 @@
-// The one text access table the hosts hand to text-animation plug-ins.
+// The authoring program's side of the text-animation interface: the one text access table the hosts hand
+// to the plug-ins, and the animation manager installed as the maker of the layout elements' animators.
 //
-// The text classes fill its functions when they come into being; until then it describes an empty text
-// with animations on, so an animator draws nothing and fails nowhere.
+// The table reads the layout elements and their animated strings; tests may swap its functions for their
+// own and put them back.
 #pragma once
 
 #include "vorn/plugin/PlugInCheck.h"

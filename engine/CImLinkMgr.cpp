@@ -1,6 +1,8 @@
 #include "engine/CImLinkMgr.h"
 
 #include "engine/CSavedFile.h"
+#include "engine/CShowMovieGrabber.h"
+#include "engine/CShowPageReader.h"
 #include "engine/GlobalObjects.h"
 #include "kelvo/app/CAppl.h"
 #include "kelvo/app/CPlatform.h"
@@ -130,12 +132,12 @@ CImLinkMgr::~CImLinkMgr() { valid = 0; }
 
 CImFile *CImLinkMgr::MakeShowPageReader(const CFileSp &spec, long value)
 {
-    return new (std::nothrow) CPendingReader(spec, value, FourCC("Oshp"), "CShowPageReader");
+    return new (std::nothrow) CShowPageReader(spec, value);
 }
 
 CImFile *CImLinkMgr::MakeShowMovieReader(const CFileSp &spec, long value)
 {
-    return new (std::nothrow) CPendingReader(spec, value, FourCC("AVI "), "CShowMovieGrabber");
+    return new (std::nothrow) CShowMovieGrabber(spec, value);
 }
 
 bool CImLinkMgr::FindLinkByFile(CImLink *&link, const CFileSp &spec)

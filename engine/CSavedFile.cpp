@@ -7,7 +7,6 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <set>
 #include <system_error>
 
 namespace {
@@ -15,14 +14,6 @@ namespace {
 CSavedFile::TextProc textProc = nullptr;
 CSavedFile::AccessTest lockedTest = nullptr;
 CSavedFile::AccessTest readOnlyTest = nullptr;
-
-// Said once per name: what is still missing until image links and picture saving exist.
-long Seam(const char *name, long result)
-{
-    static std::set<std::string> said;
-    if (said.insert(name).second) CAppl::Say("seam", name);
-    return result;
-}
 
 size_t LeafStart(const std::string &path)
 {
@@ -171,17 +162,8 @@ long CSavedFile::DeletePendingFiles()
 
 long CSavedFile::QueueForDeletion(const CFileSp &spec) { return pending_.Append(spec) ? kNoErr : kErrMemory; }
 
-long CSavedFile::SavePictureToMedia(CImLink *&, CImLink *)
-{
-    // Loading, fitting into MediaPictureSize, JPEG saving and link acquisition come with image links.
-    return Seam("CSavedFile::SavePictureToMedia", kErrBadData);
-}
-
-long CSavedFile::CopyLinkToMedia(CImLink *&, CImLink *)
-{
-    // Needs the link's file spec and link acquisition; CopyFileToMedia does the copy itself.
-    return Seam("CSavedFile::CopyLinkToMedia", kErrBadData);
-}
+// SavePictureToMedia and CopyLinkToMedia need image links and picture saving, which only the authoring
+// program has: they live in CSavedFileMedia.cpp.
 
 long CSavedFile::CopyFileToMedia(CFileSp &spec, const CFileSp &source)
 {

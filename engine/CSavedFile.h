@@ -42,6 +42,8 @@ public:
     // Queues a media-folder file for deletion at the next save; 9 when the queue cannot grow.
     long QueueForDeletion(const CFileSp &spec);
     size_t PendingCount() const { return pending_.Count(); }
+    // The queue itself, so a save can put off the deletions until the new file is in place.
+    const CDynTable<CFileSp> &PendingFiles() const { return pending_; }
 
     long SavePictureToMedia(CImLink *&link, CImLink *picture);
     long CopyLinkToMedia(CImLink *&link, CImLink *source);

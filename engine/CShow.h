@@ -12,6 +12,9 @@ class CImLink;
 class CPage;
 class CSeqElement;
 
+// A layout page bound to the show page file of the link (engine/CLayoutPage).
+CPage *MakeShowLayoutPage(CImLink *link, const char *transitionName, float speed, int32_t width, int32_t height);
+
 // What the page list asks of parts of the program built elsewhere. An entry left null does the least and
 // says so once: no prompt (the answer is "stop asking", so the show plays without the missing pictures),
 // strings counted as present, and show pages left out of the show.
@@ -23,7 +26,7 @@ struct CShowServices {
     // A layout page of the size on a black background, bound to the show page file of the link; null
     // when it cannot be made.
     CPage *(*makeLayoutPage)(CImLink *link, const char *transitionName, float speed, int32_t width,
-                             int32_t height) = nullptr;
+                             int32_t height) = MakeShowLayoutPage;
 };
 void SetShowServices(const CShowServices &services);
 

@@ -5,7 +5,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 BUILD=${VORN_TSAN_BUILD_DIR:-build-tsan}
 cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVORN_SANITIZE=thread >/dev/null
-cmake --build "$BUILD" --target test_engine -j"$(nproc)"
+cmake --build "$BUILD" --target test_engine vorn_plugins vorn_resources -j"$(nproc)"
 export VORN_BACKEND=offscreen SDL_AUDIODRIVER=dummy
 export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 ${TSAN_OPTIONS:-}"
 "$BUILD/tests/test_engine" --gtest_filter='Playback*:ShowList*' --gtest_repeat="${VORN_TSAN_REPEAT:-3}"

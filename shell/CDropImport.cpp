@@ -3,6 +3,7 @@
 #include "kelvo/app/CAppl.h"
 #include "kelvo/app/CPointerGuards.h"
 #include "kelvo/core/ResultCodes.h"
+#include "shell/DocumentCommands.h"
 #include "shell/FileSpecHelpers.h"
 #include "shell/PendingServices.h"
 
@@ -38,7 +39,7 @@ long CDropImport::DeferredOpenShow(CCFEntryParms *)
         return 0;
     CFileSp spec = pendingShows.front();
     pendingShows.pop_front();
-    PendingServices::OpenShow(spec);
+    OpenShow(&spec);
     // The seq room is shown whatever the open gave.
     CAppl::PostToASQ(DeferredRequestSeqRoom, &seqRoomParms);
     return 0;
@@ -60,7 +61,7 @@ long CDropImport::OpenDroppedFile(const CFileSp &given, uint8_t folder, long, un
         if (sourceTag != 0) {
             pendingShows.push_back(spec);
             CAppl::PostToASQ(DeferredOpenShow, &openShowParms);
-        } else if ((result = PendingServices::OpenShow(spec)) == kNoErr) {
+        } else if ((result = OpenShow(&spec)) == kNoErr) {
             PendingServices::RequestRoom(1);
         }
     } else {

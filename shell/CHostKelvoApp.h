@@ -7,6 +7,7 @@
 #include <cstdint>
 
 class CCanvas;
+class CResourceEnv;
 
 class CHostKelvoApp : public CKelvoApp {
 public:
@@ -21,6 +22,8 @@ public:
     void UnloadRoomSystem();
 
     CCanvas *MainCanvas() { return mainCanvas_; }
+    // The application resources ("ornashow.dat"): the canvases, "applstrings" and "pr strings".
+    CResourceEnv *AppResources() { return appResources_; }
     bool RoomSystemLoaded() const { return roomSystemLoaded_ != 0; }
 
     // The running host, or null.
@@ -31,6 +34,7 @@ public:
 protected:
     CCanvas *mainCanvas_ = nullptr;
     uint8_t roomSystemLoaded_ = 0;
+    CResourceEnv *appResources_ = nullptr;
 
 private:
     bool stopping_ = false;

@@ -46,6 +46,7 @@ public:
     CUndoData &Undo() { return undo_; }
     CIxText *PromptStrings() { return promptStrings_; }
     CDropImport &Drops() { return drops_; }
+    CSpoolDynTable<CFileSp> *TempFiles() { return tempFiles_; }
 
     static COrnashow *Ornashow();
     // The framework's parameters for a machine with this much physical memory.

@@ -56,8 +56,7 @@ void ReportOnAskTablet(const char *text)
 
 bool TransitionsOn()
 {
-    // Start-up still records the Space key through the shell's stand-in switch as well.
-    return UITransitionsOn != 0 && PendingServices::UITransitionsOn();
+    return UITransitionsOn != 0;
 }
 
 long ChangeWithTransition(CElement *element, const char *name, float seconds, bool show)

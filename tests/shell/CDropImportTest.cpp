@@ -16,14 +16,14 @@ protected:
 TEST_F(DropImport, AGroupCompletesWhateverBecameOfItsFiles)
 {
     PendingServices::SetResult("LastDroppedGroupCount", 3);
-    PendingServices::SetResult("OpenShow", 2);
+    // The show cannot be opened: there is no sequence strip to open it into (9).
     EXPECT_EQ(drops_.OpenDroppedFile(CFileSp("/s/show.SHW"), 0, 0, 0), 0);
     PendingServices::SetResult("AcquireOne", -43);
     EXPECT_EQ(drops_.OpenDroppedFile(CFileSp("/s/a.jpg"), 0, 0, 0), 0);
     EXPECT_EQ(Calls("CreatePebblesForNewLinks"), 0);
     PendingServices::SetResult("AcquireOne", 0);
     // The last file finishes the group and reports its first failure.
-    EXPECT_EQ(drops_.OpenDroppedFile(CFileSp("/s/b.jpg"), 0, 0, 0), 2);
+    EXPECT_EQ(drops_.OpenDroppedFile(CFileSp("/s/b.jpg"), 0, 0, 0), 9);
     EXPECT_EQ(Calls("CreatePebblesForNewLinks"), 1);
     EXPECT_EQ(Calls("MarkImportStart"), 1);
     EXPECT_EQ(Calls("ClearLastDroppedGroup"), 1);

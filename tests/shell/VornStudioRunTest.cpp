@@ -21,9 +21,10 @@ namespace fs = std::filesystem;
 namespace {
 
 const std::vector<std::string> kStartAndQuit = {
-    "SetUITransitionsOn", "LoadRoomSystem", "InitImageLinks", "CreateDragNDrop",
-    "InitRooms", "AVIFileInit", "DialogMode", "UsedSlides", "AVIFileExit",
-    "DeleteDragNDrop", "UnloadRoomSystem"};
+    "CreateDragNDrop", "SeqPointerMode", "CSettingsDialog2", "CPlaybackShortcuts", "CPebbleSysOps", "CDesktop",
+    "CPrintPreview", "SetUpOutRoom", "SetUpInRoom", "CSSCWidget", "AVIFileInit", "EnterInRoom", "DialogMode",
+    "AVIFileExit", "SaveInRoomState", "SaveSeqRoomState", "SaveEditRoomState", "SaveOutRoomState",
+    "TearDownInRoom", "TearDownSeqRoom", "TearDownOutRoom", "TearDownAnimateRoom", "DeleteDragNDrop"};
 
 class VornStudio : public ::testing::Test {
 protected:
@@ -147,7 +148,10 @@ TEST_F(VornStudio, ShiftAtStartForgetsTheStoredState)
     EXPECT_TRUE(fs::exists(store));
     env_["VORN_START_KEYS"] = "Shift";
     EXPECT_EQ(Wait(Start({})), 0);
-    EXPECT_FALSE(fs::exists(store));
+    // Shut-down stores the room state afresh; the old file is gone.
+    std::ifstream again(store);
+    std::string content((std::istreambuf_iterator<char>(again)), std::istreambuf_iterator<char>());
+    EXPECT_NE(content, "old");
 }
 
 TEST_F(VornStudio, ASecondStartHandsItsFilesToTheFirstAndEnds)
@@ -172,6 +176,42 @@ TEST_F(VornStudio, ASecondStartHandsItsFilesToTheFirstAndEnds)
     EXPECT_LT(one, two);
     EXPECT_LT(two, three);
     EXPECT_NE(err.find("vorn: seam: ShowMaximizedInFront"), std::string::npos);
+}
+
+// The splash, then the in room; each label click switches rooms, a picture of each is saved, and the
+// next start finds the "map room" block the first one stored.
+TEST_F(VornStudio, ShowsTheRoomsAndKeepsTheMapRoomBlock)
+{
+    std::ofstream(dir_ / "rooms.vs") << "wait 300\nshot " << (dir_ / "in.png").string()
+                                     << "\nclick 514 24\nwait 300\nshot " << (dir_ / "seq.png").string()
+                                     << "\nclick 624 24\nwait 300\nshot " << (dir_ / "animate.png").string()
+                                     << "\nclick 734 24\nwait 300\nshot " << (dir_ / "out.png").string()
+                                     << "\nclick 404 24\nwait 300\nquit\n";
+    env_["VORN_SCRIPT"] = (dir_ / "rooms.vs").string();
+    EXPECT_EQ(Wait(Start({})), 0);
+    std::string err = Err();
+    for (const char *seam : {"EnterInRoom", "LeaveInRoom", "EnterSeqRoom", "EnterAnimateRoom", "EnterOutRoom"})
+        EXPECT_NE(err.find(std::string("vorn: seam: ") + seam + "\n"), std::string::npos) << seam;
+    std::vector<uintmax_t> sizes;
+    for (const char *shot : {"in.png", "seq.png", "animate.png", "out.png"}) {
+        ASSERT_TRUE(fs::exists(dir_ / shot)) << shot;
+        sizes.push_back(fs::file_size(dir_ / shot));
+    }
+    EXPECT_NE(sizes[0], sizes[1]);
+    EXPECT_NE(sizes[1], sizes[3]);
+
+    // The stored block ends with its version text.
+    fs::path store = dir_ / "state" / "vornstudio" / "store.dat";
+    std::ifstream in(store, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(bytes.find("version 0.19"), std::string::npos);
+    env_["VORN_SCRIPT"] = (dir_ / "quit.vs").string();
+    EXPECT_EQ(Wait(Start({}, "again.txt")), 0);
+    // A block of the right version is restored: the show starts anew (the new show's steps run), which
+    // the first start, with no block, never did.
+    const std::string newShow = "vorn: seam: CPebbleSysOps::MarkPebblesInShow";
+    EXPECT_EQ(err.find(newShow), std::string::npos);
+    EXPECT_NE(Err("again.txt").find(newShow), std::string::npos) << Err("again.txt");
 }
 
 } // namespace

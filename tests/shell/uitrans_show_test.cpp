@@ -107,13 +107,10 @@ TEST_F(UITransTest, WithTransitionsOffOrNoPicturesTheChangeIsImmediate)
     EXPECT_EQ(ShowWithTransition(panel, "Dissolve", UITransShowSeconds), kNoErr);
     EXPECT_TRUE(gMade.empty());
     EXPECT_EQ(Screen(150, 150), 0xC80000u);
-    UITransitionsOn = 1;
-    // The Space switch recorded at start counts too.
-    PendingServices::SetUITransitionsOn(false);
     EXPECT_EQ(HideWithTransition(panel, "Dissolve", UITransHideSeconds), kNoErr);
     EXPECT_TRUE(gMade.empty());
     EXPECT_FALSE(panel->Visible());
-    PendingServices::SetUITransitionsOn(true);
+    UITransitionsOn = 1;
 
     // An empty rectangle cannot be captured: the panel is shown all the same.
     auto *flat = new CCoElement("flat", CiRect(10, 10, 10, 50));

@@ -1,0 +1,94 @@
+#include "shell/CRoomData.h"
+
+#include "kelvo/app/CAppl.h"
+#include "kelvo/core/ResultCodes.h"
+#include "kelvo/ui/CElement.h"
+#include "kelvo/ui/CIxText.h"
+#include "shell/MenuServices.h"
+#include "shell/RoomSeams.h"
+
+namespace {
+
+CElement *g_surface = nullptr;
+CElement *g_home = nullptr;
+CElement *g_paths = nullptr;
+CIxText *g_templates = nullptr;
+CRoomData *g_roomData = nullptr;
+
+bool Usable(CElement *e) { return e && CElement::IsLive(e) && e->IsValid(); }
+
+// Path first; a single name may also lie deeper.
+CElement *FindBelow(CElement *from, const char *path)
+{
+    if (!from) return nullptr;
+    if (CElement *e = from->FindByPathName(path)) return e;
+    CElSystem *system = from->Descendency();
+    return system ? system->FindByName(path) : nullptr;
+}
+
+} // namespace
+
+CElement *PebbleSurface() { return g_surface; }
+CElement *PebbleHome() { return g_home; }
+CElement *PathsElement() { return g_paths; }
+CIxText *TemplateFolders() { return g_templates; }
+CRoomData *GetRoomData() { return g_roomData; }
+void SetRoomData(CRoomData *data) { g_roomData = data; }
+
+CRoomData::CRoomData(CElement *mapRoom)
+{
+    if (Build(mapRoom) == kNoErr) valid_ = 1;
+}
+
+long CRoomData::Build(CElement *mapRoom)
+{
+    if (!mapRoom) return kErrNotFound;
+    g_surface = mapRoom->FindByPathName("pebbles|in pebbles");
+    if (!Usable(g_surface)) return kErrNotFound;
+    g_home = mapRoom->FindByPathName("pebbles");
+    if (!Usable(g_home)) return kErrNotFound;
+    g_paths = FindBelow(mapRoom, "_paths");
+    if (!Usable(g_paths)) return kErrNotFound;
+
+    CElement *parent = mapRoom->Parent();
+    if (!RoomSeams::MakeSettingsDialog(FindBelow(parent, "settings2"))) return kErrMemory;
+    if (!RoomSeams::MakePlaybackShortcuts(FindBelow(parent, "playbackShortcuts"))) return kErrMemory;
+    if (!RoomSeams::MakePebbleOperations(g_surface)) return kErrMemory;
+    if (!RoomSeams::MakeDesktop(g_surface)) return kErrMemory;
+    if (!RoomSeams::MakePrintPreview()) return kErrMemory;
+    g_templates = new (std::nothrow) CIxText(PopUpMenuResources(), "win template folders", -1);
+    RoomSeams::SetUpOutRoom(mapRoom);
+    return kNoErr;
+}
+
+CRoomData::~CRoomData()
+{
+    if (Usable(g_surface) && !g_surface->Parent()) ParkPebbleTable();
+    // The placements are taken while the pebbles still exist; the desktop then deletes them.
+    RoomSeams::CapturePlacements();
+    RoomSeams::DeleteAllPebbles();
+    RoomSeams::DeleteRoomObjects();
+    delete g_templates;
+    g_templates = nullptr;
+    g_surface = g_home = g_paths = nullptr;
+    valid_ = 0;
+}
+
+long ParkPebbleTable()
+{
+    if (!Usable(g_surface) || !Usable(g_home)) return kNoErr;
+    g_surface->Hide(1);
+    CExSysCreation creation(CAppl::SpObjectsEnv(), CDynParms(0, 32, 1.0f));
+    g_home->AddDescendent(g_surface, 4100, 0, nullptr, &creation);
+    return kNoErr;
+}
+
+CElement *UnparkPebbleTable()
+{
+    if (!g_surface) return nullptr;
+    if (g_surface->Parent() && Usable(g_surface)) {
+        if (g_surface->Parent() == g_home) g_home->DestroyDescendent(g_surface, 0, 0);
+        g_surface->Show(0);
+    }
+    return g_surface;
+}

@@ -1,0 +1,91 @@
+#include "shell/RoomHelpers.h"
+
+#include "collect/CNanoFilmstrip.h"
+#include "collect/PlayFromSequence.h"
+#include "kelvo/app/CAppl.h"
+#include "kelvo/app/CPlatform.h"
+#include "kelvo/app/CTimer.h"
+#include "kelvo/core/ResultCodes.h"
+#include "kelvo/ui/CImElement.h"
+#include "shell/CEditMenu.h"
+#include "shell/CMainMenu.h"
+
+#include <set>
+#include <string>
+
+namespace {
+
+void SaySeam(const char *name)
+{
+    static std::set<std::string> said;
+    if (said.insert(name).second) CAppl::Say("seam", name);
+}
+
+void ShowImage(CImElement *button, int32_t index) { button->SetImage(index, 0, 1, 1, 1); }
+
+bool Inside(const CiRect &r, C2iVector p) { return r.left <= p.x && p.x < r.right && r.top <= p.y && p.y < r.bottom; }
+
+void CloseMenu(CPopUpMenu *menu)
+{
+    if (menu && menu->MenuElement() && menu->MenuElement()->Visible()) menu->SetOpen(0, 1);
+}
+
+} // namespace
+
+uint8_t TrackButtonPress(CImElement *button)
+{
+    if (!button) return 1;
+    ShowImage(button, 1);
+    if (!CPlatform::ButtonDown()) {
+        FlashButton(button);
+        return 1;
+    }
+    while (CPlatform::ButtonDown()) {
+        C2iVector p = button->KelvoDesktopToLocal(CPlatform::PointerLoc());
+        bool inside = Inside(button->LocalLocation(), p);
+        if (inside && button->ImageIndex() == 0) ShowImage(button, 1);
+        else if (!inside && button->ImageIndex() == 1) ShowImage(button, 0);
+    }
+    return button->ImageIndex() == 0 ? 0 : 1;
+}
+
+void FlashButton(CImElement *button)
+{
+    if (!button) return;
+    ShowImage(button, 1);
+    CTimer timer;
+    timer.Restart();
+    while (timer.DeltaMilliSeconds() < 50) {
+    }
+    ShowImage(button, 0);
+}
+
+void CloseRoomPopups()
+{
+    CloseMenu(TheMainMenu);
+    CloseMenu(TheEditMenu);
+}
+
+long DeferredPlayShow(CCFEntryParms *)
+{
+    CNanoFilmstrip *strip = NanoFilmstrip();
+    if (!strip || strip->CountUsedSlides() == 0) return kNoErr;
+    CAppl::SetAutoMenuBar(0);
+    PlayShow(strip->loop, 0);
+    CAppl::SetAutoMenuBar(1);
+    return kNoErr;
+}
+
+long ResetSortPanelHighlight()
+{
+    // The seq room's sort panels come with the seq room.
+    SaySeam("ResetSortPanelHighlight");
+    return kNoErr;
+}
+
+long RestartSeqRoomNameBalloon()
+{
+    // The seq room's name balloon comes with the seq room.
+    SaySeam("RestartSeqRoomNameBalloon");
+    return kNoErr;
+}

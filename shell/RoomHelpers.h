@@ -1,0 +1,20 @@
+// Small helpers every room uses: tracking and flashing image buttons, closing the room pop-up menus, the
+// deferred play of the P key, and the seq room's panels other rooms reset.
+#pragma once
+
+#include <cstdint>
+
+class CImElement;
+struct CCFEntryParms;
+
+// Image 1 while the pointer is held over the button. True when the press ended inside (the pressed
+// image then stays for the caller to restore) or when no button was held (after a flash).
+uint8_t TrackButtonPress(CImElement *button);
+// Image 1 for 50 ms, then image 0.
+void FlashButton(CImElement *button);
+// Closes the main menu and the filmstrip edit menu at once when they are open.
+void CloseRoomPopups();
+// Plays the sequence full screen when it has a used slide. 0.
+long DeferredPlayShow(CCFEntryParms *parms);
+long ResetSortPanelHighlight();
+long RestartSeqRoomNameBalloon();
