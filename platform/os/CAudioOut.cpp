@@ -14,6 +14,27 @@ struct StreamHook {
     void *user = nullptr;
 };
 StreamHook g_hook;   // read on the audio thread only under SDL's audio lock
+StreamHook g_movie;  // likewise
+
+// Runs after SDL_mixer has mixed everything else, so the movie needs no channel of its own.
+void MixMovie(void *, Uint8 *stream, int len)
+{
+    if (!g_movie.pull)
+        return;
+    constexpr size_t kChunk = 1024;
+    int16_t scratch[kChunk * CAudioOut::kChannels];
+    size_t frames = static_cast<size_t>(len) / (sizeof(int16_t) * CAudioOut::kChannels);
+    auto *out = reinterpret_cast<int16_t *>(stream);
+    while (frames > 0) {
+        size_t n = std::min(frames, kChunk);
+        g_movie.pull(g_movie.user, scratch, n);
+        CAudioOut::ApplyLineGain(MixerLine::Wave, scratch, n);
+        for (size_t i = 0; i < n * CAudioOut::kChannels; ++i)
+            out[i] = static_cast<int16_t>(std::clamp(int32_t(out[i]) + int32_t(scratch[i]), -32768, 32767));
+        out += n * CAudioOut::kChannels;
+        frames -= n;
+    }
+}
 
 void MixStream(void *, Uint8 *stream, int len)
 {
@@ -94,6 +115,8 @@ void CAudioOut::Shutdown()
         return;
     Mix_HookMusic(nullptr, nullptr);
     g_hook = StreamHook{};
+    Mix_SetPostMix(nullptr, nullptr);
+    g_movie = StreamHook{};
     Mix_HaltChannel(-1);
     Mix_CloseAudio();
     if (subsystemUp_)
@@ -125,6 +148,29 @@ void CAudioOut::RemoveStreamSource(void *user)
 bool CAudioOut::IsStreamSource(void *user) const
 {
     return IsOpen() && g_hook.pull && g_hook.user == user;
+}
+
+void CAudioOut::SetMovieSource(StreamPull pull, void *user)
+{
+    if (!Open())
+        return;
+    // Mix_SetPostMix takes the audio lock, as Mix_HookMusic does.
+    Mix_SetPostMix(nullptr, nullptr);
+    g_movie.pull = pull;
+    g_movie.user = user;
+    if (pull)
+        Mix_SetPostMix(MixMovie, nullptr);
+}
+
+void CAudioOut::RemoveMovieSource(void *user)
+{
+    if (IsMovieSource(user))
+        SetMovieSource(nullptr, nullptr);
+}
+
+bool CAudioOut::IsMovieSource(void *user) const
+{
+    return IsOpen() && g_movie.pull && g_movie.user == user;
 }
 
 void CAudioOut::AttachWaveGain(int channel)

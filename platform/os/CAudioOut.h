@@ -1,4 +1,4 @@
-// The program's one audio output: waves and CD audio mixed through SDL2_mixer, each at its mixer gain.
+// The program's one audio output: waves, CD audio and movie sound mixed through SDL2_mixer, each at its mixer gain.
 #pragma once
 
 #include "os/CMixerLines.h"
@@ -37,6 +37,13 @@ public:
     // Removes the stream source only when it is still the one `user` set.
     void RemoveStreamSource(void *user);
     bool IsStreamSource(void *user) const;
+
+    // Sets (or with null removes) the movie sound source, added over the rest under the wave line's
+    // gain. On return the old source is no longer being called.
+    void SetMovieSource(StreamPull pull, void *user);
+    // Removes the movie source only when it is still the one `user` set.
+    void RemoveMovieSource(void *user);
+    bool IsMovieSource(void *user) const;
 
     // Attaches the wave line's gain to a mixer channel; call before each play (SDL drops effects when
     // a channel ends).

@@ -1,5 +1,6 @@
 #include "os/CFileDialog.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
@@ -13,10 +14,11 @@ namespace {
 
 std::mutex responderLock;
 CFileDialog::Responder responder;
+CFileDialog::MultiResponder multiResponder;
 
 // A scripted run names its answers in VORN_DIALOG_REPLIES, one per dialog, separated by ';'
-// ("cancel" cancels); once they are used up every dialog is cancelled.
-bool ScriptedReply(CFileDialogResult &result)
+// ("cancel" cancels); once they are used up every dialog is cancelled. An empty reply is a cancel.
+bool ScriptedReply(std::string &reply)
 {
     static size_t used = 0;
     const char *replies = std::getenv("VORN_DIALOG_REPLIES");
@@ -30,11 +32,22 @@ bool ScriptedReply(CFileDialogResult &result)
             ++start;
     }
     ++used;
-    result = {};
+    reply.clear();
     if (start == std::string::npos || start >= all.size())
         return true;
-    std::string reply = all.substr(start, all.find(';', start) - start);
-    if (reply.empty() || reply == "cancel")
+    reply = all.substr(start, all.find(';', start) - start);
+    if (reply == "cancel")
+        reply.clear();
+    return true;
+}
+
+bool ScriptedReply(CFileDialogResult &result)
+{
+    std::string reply;
+    if (!ScriptedReply(reply))
+        return false;
+    result = {};
+    if (reply.empty())
         return true;
     result.code = 0;
     result.path = reply;
@@ -71,7 +84,8 @@ void Settle()
         gtk_main_iteration();
 }
 
-CFileDialogResult RunChooser(const CFileDialogRequest &request)
+// all: when the request allows several files, every chosen path (result.path is the first).
+CFileDialogResult RunChooser(const CFileDialogRequest &request, std::vector<std::string> *all = nullptr)
 {
     CFileDialogResult result;
     static bool gtkReady = gtk_init_check(nullptr, nullptr);
@@ -108,7 +122,21 @@ CFileDialogResult RunChooser(const CFileDialogRequest &request)
                                    const_cast<CFileFilter *>(&f), nullptr);
         gtk_file_chooser_add_filter(chooser, filter);
     }
-    if (gtk_dialog_run(GTK_DIALOG(dialog)) == GTK_RESPONSE_ACCEPT) {
+    const bool multiple = all && request.multiple && request.kind == CFileDialogRequest::Kind::Open;
+    if (multiple)
+        gtk_file_chooser_set_select_multiple(chooser, TRUE);
+    const bool accepted = gtk_dialog_run(GTK_DIALOG(dialog)) == GTK_RESPONSE_ACCEPT;
+    if (accepted && multiple) {
+        GSList *names = gtk_file_chooser_get_filenames(chooser);
+        for (GSList *n = names; n; n = n->next)
+            if (n->data)
+                all->push_back(static_cast<const char *>(n->data));
+        g_slist_free_full(names, g_free);
+        if (!all->empty()) {
+            result.code = 0;
+            result.path = all->front();
+        }
+    } else if (accepted) {
         if (char *name = gtk_file_chooser_get_filename(chooser)) {
             result.code = 0;
             result.path = name;
@@ -152,6 +180,58 @@ CFileDialogResult CFileDialog::Run(const CFileDialogRequest &request)
 #endif
     // Headless with nobody to answer: the user cannot choose, which is a cancel, not a failure.
     return result;
+}
+
+CFileDialogChoices CFileDialog::RunMultiple(CFileDialogRequest request)
+{
+    request.kind = CFileDialogRequest::Kind::Open;
+    request.multiple = true;
+    MultiResponder multi;
+    {
+        std::lock_guard<std::mutex> hold(responderLock);
+        multi = multiResponder;
+    }
+    CFileDialogChoices choices;
+    if (multi) {
+        choices = multi(request);
+    } else if (std::string reply; !HasResponder() && ScriptedReply(reply)) {
+        for (size_t start = 0; start < reply.size();) {
+            size_t end = std::min(reply.find('|', start), reply.size());
+            if (end > start)
+                choices.paths.push_back(reply.substr(start, end - start));
+            start = end + 1;
+        }
+        choices.code = choices.paths.empty() ? 24 : 0;
+    } else {
+#ifdef VORN_HAVE_GTK
+        if (!HasResponder() && WantChooser()) {
+            CFileDialogResult one = RunChooser(request, &choices.paths);
+            choices.code = one.code;
+            if (one.code != 0)
+                choices.paths.clear();
+            choices.folder = one.folder;
+            return choices;
+        }
+#endif
+        // A plain responder (or nobody, which cancels) answers with one file.
+        CFileDialogResult one = Run(request);
+        choices.code = one.code;
+        if (one.code == 0 && !one.path.empty())
+            choices.paths.push_back(one.path);
+    }
+    if (choices.code == 0 && choices.paths.empty())
+        choices.code = 24;
+    if (choices.code != 0)
+        choices.paths.clear();
+    if (!choices.paths.empty() && choices.folder.empty())
+        choices.folder = FolderOf(choices.paths.front());
+    return choices;
+}
+
+void CFileDialog::SetMultiResponder(MultiResponder r)
+{
+    std::lock_guard<std::mutex> hold(responderLock);
+    multiResponder = std::move(r);
 }
 
 void CFileDialog::SetResponder(Responder r)

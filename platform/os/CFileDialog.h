@@ -23,6 +23,7 @@ struct CFileDialogRequest {
     std::string defaultExtension;       // without '.'; added to a typed save name that has none
     std::vector<CFileFilter> filters;
     bool overwritePrompt = false;       // save dialog: ask before an existing file is chosen
+    bool multiple = false;              // open dialog: several files may be chosen (RunMultiple sets it)
 };
 
 struct CFileDialogResult {
@@ -31,16 +32,30 @@ struct CFileDialogResult {
     std::string folder;                 // the folder holding it
 };
 
+// What the multi-select open dialog gives: every chosen file, in order.
+struct CFileDialogChoices {
+    long code = 24;                     // 0 chosen (at least one path), 24 cancelled, another code for a failure
+    std::vector<std::string> paths;
+    std::string folder;                 // the folder holding the first
+};
+
 class CFileDialog {
 public:
     using Responder = std::function<CFileDialogResult(const CFileDialogRequest &)>;
 
+    using MultiResponder = std::function<CFileDialogChoices(const CFileDialogRequest &)>;
+
     static CFileDialogResult Run(const CFileDialogRequest &request);
+    // An open dialog in which several files may be chosen. A multi responder answers it, else a plain
+    // responder (its one path); a VORN_DIALOG_REPLIES reply may name several paths separated by '|'.
+    static CFileDialogChoices RunMultiple(CFileDialogRequest request);
 
     // While a responder is installed every dialog goes to it and no chooser is shown. An empty function
     // removes it.
     static void SetResponder(Responder responder);
     static bool HasResponder();
+    // Answers the multi-select dialogs while installed; an empty function removes it.
+    static void SetMultiResponder(MultiResponder responder);
 
     // The filter list in the system's form: pairs of NUL-ended texts (name, then patterns separated by
     // ';'), ended by an empty text. A bare extension ("wav") is taken as "*.wav".

@@ -2,7 +2,9 @@
 //
 // It draws nothing: each new frame goes to the frame callback and stays readable as Frame(); the caller
 // draws and presents it. Frames advance whenever the player is asked anything (Update, Progress, Done),
-// so a caller polling Progress in a loop sees the movie move. Picture only; the sound track is not played.
+// so a caller polling Progress in a loop sees the movie move. A sound track plays through the shared audio
+// output under the wave line's gain, fed no further than the same clock allows, so it starts, pauses and
+// stops with the picture; a movie without one plays silent.
 #pragma once
 
 #include "kelvo/core/CBaseObject.h"
@@ -10,14 +12,19 @@
 #include "kelvo/gfx/CImage.h"
 #include "os/CMovieGrabber.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 
 namespace vornos {
 
 class CMoviePlayer : public CBaseObject {
 public:
+    // How far ahead of the clock the sound may be fed, so the output never starves between polls.
+    static constexpr int64_t kAudioLeadMicros = 200000;
+
     // Microseconds on a monotonic clock.
     using Clock = std::function<uint64_t()>;
     using FrameCallback = std::function<void(const CImage &frame, const CiRect &screenRect)>;
@@ -58,12 +65,25 @@ public:
     // The code of a decoding failure that ended playback, else 0.
     long Error() const { return error_; }
 
+    // Tests: with manual audio the sound is not attached to the output; the test pulls it with PullAudio
+    // as the audio thread would. Consumed counts stereo frames at CAudioOut::kRate taken from the track
+    // since Start, including any dropped to catch up with the picture.
+    static void SetManualAudioForTests(bool manual);
+    void PullAudio(int16_t *stereo, size_t frames);
+    uint64_t AudioFramesConsumed() const;
+    bool AudioAttached() const;
+
 private:
     enum class State { Idle, Playing, Paused, Ended };
 
     uint64_t Now();
     uint64_t Elapsed();
     bool Show(int64_t index);
+    bool UpdateFrame();
+    void SyncAudio();
+    void EndAudio();
+
+    struct Audio;
 
     Clock clock_;
     CMovieGrabber grabber_;
@@ -75,6 +95,8 @@ private:
     uint64_t pausedAt_ = 0;
     int64_t shown_ = -1;
     long error_ = 0;
+    std::string path_;
+    std::unique_ptr<Audio> audio_;   // the sound track of the last Start, kept after it ends for its counts
 };
 
 } // namespace vornos

@@ -117,12 +117,15 @@ long CImLink::Acquire(CSpoolDynTable<CImLink *> *table, long acquireType, long o
     if (!table) return KelvoSetError_(kErrMemory);
     if (acquireType != 0) return KelvoSetError_(kErrCancelled);
     if (option == 1 && !spec) {
-        // One file: the dialog chooses a single file.
-        CFileDialogResult chosen = CFileDialog::Run(OpenPictureRequest("Open Pictures"));
+        // One link per file chosen, in the dialog's order; the first file that fails stops the rest.
+        CFileDialogChoices chosen = CFileDialog::RunMultiple(OpenPictureRequest("Open Pictures"));
         if (chosen.code != kNoErr) return KelvoSetError_(chosen.code);
-        CFileSp picked;
-        if (picked.Set(chosen.path) != kNoErr) return KelvoSetError_(kErrBadData);
-        return AppendLink(*table, picked);
+        for (const std::string &path : chosen.paths) {
+            CFileSp picked;
+            if (picked.Set(path) != kNoErr) return KelvoSetError_(kErrBadData);
+            if (long rc = AppendLink(*table, picked)) return rc;
+        }
+        return kNoErr;
     }
     if (!spec || spec->IsEmpty() || CFile::Exists(*spec) != kNoErr) return KelvoSetError_(kErrFileNotFound);
     return IsFolder(*spec) ? AppendFolder(*table, *spec) : AppendLink(*table, *spec);
