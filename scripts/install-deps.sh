@@ -11,6 +11,6 @@ $SUDO apt-get install -y -qq --no-install-recommends \
   libsdl2-dev libsdl2-mixer-dev nlohmann-json3-dev \
   libjpeg62-turbo-dev libjpeg-turbo-progs libpng-dev \
   libfreetype-dev libfontconfig-dev fonts-dejavu-core fonts-liberation2 \
-  libavformat-dev libavcodec-dev libswscale-dev libavutil-dev \
+  libavformat-dev libavcodec-dev libswscale-dev libswresample-dev libavutil-dev \
   libcdio-dev libcdio-paranoia-dev libcairo2-dev libgtk-3-dev \
   xvfb xauth poppler-utils >/dev/null
