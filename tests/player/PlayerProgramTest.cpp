@@ -1,5 +1,6 @@
 // The player program: its string table, its command line, and whole runs of vornplayer on the offscreen
 // back end, driven by a script and answered by the dialog responder.
+#include "EngineShowSave.h"
 #include "PlayerTestSupport.h"
 #include "ShowWriter.h"
 
@@ -87,21 +88,18 @@ struct PlayerRun {
 
 class PlayerRunTest : public PlayerTest {
 protected:
-    // A stand-alone show whose one slide's copy is in the media folder (found by its leaf).
+    // A stand-alone show of one picture written by the engine's save; the picture itself is gone
+    // afterwards, so only the media folder's copy can play. Without the copy its media folder goes too.
     std::string WriteShow(const std::string &name, bool withCopy)
     {
-        std::string stem = name.substr(0, name.rfind('.'));
-        std::filesystem::create_directories(Path(stem + "Media"));
-        if (withCopy)
-            testshow::Write(Path(stem + "Media/1a.jpg"), testshow::MakeJpeg(64, 48, testshow::JpegKind::Baseline));
-        testshow::Show show;
-        testshow::Slide s;
-        s.hasPicture = s.hasArchived = true;
-        s.picture.path = "C:\\Pictures\\a.jpg";
-        s.archived.path = "C:\\Shows\\" + stem + "Media\\1a.jpg";
-        show.slides = {s};
-        testshow::Write(Path(name), testshow::File(show));
-        return Path(name);
+        const std::string show = Path(name), picture = Path(name + ".jpg");
+        EXPECT_EQ(engineshow::SaveJpeg(*engineshow::Bands(64, 48, int(name.size())), picture), kNoErr);
+        EXPECT_EQ(engineshow::SaveStandAlone(show, {{picture, 3.0f, "Dissolve"}}, CShowSettings()), kNoErr);
+        std::filesystem::remove(picture);
+        const std::string media = CSavedFile::MediaFolderOf(show);
+        EXPECT_FALSE(std::filesystem::is_empty(media));
+        if (!withCopy) std::filesystem::remove_all(media);
+        return show;
     }
 
     PlayerRun Player(const std::string &argument, const std::string &replies)

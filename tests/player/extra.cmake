@@ -30,9 +30,11 @@ if(TARGET kelvo AND TARGET vorn_plugin_api)
     target_link_libraries(test_player PRIVATE JPEG::JPEG)
   endif()
 endif()
-# The playback runs write AVI movies with FFmpeg and play them with the shipped player plug-ins.
+# The playback runs write AVI movies with FFmpeg and play them with the shipped player plug-ins; the
+# program runs play shows written by the authoring engine's own save (the player's classes are in their
+# own namespace, so both editions link).
 if(TARGET test_player)
-  target_link_libraries(test_player PRIVATE PkgConfig::FFMPEG)
+  target_link_libraries(test_player PRIVATE PkgConfig::FFMPEG vorn_engine)
   if(TARGET vorn_plugins)
     add_dependencies(test_player vorn_plugins)
   endif()
