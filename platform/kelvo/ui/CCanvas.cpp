@@ -169,8 +169,14 @@ void BlitToScreen(void *dest, const CImage &image, const CiRect &srcRect, const 
     CiRect onc = on.Intersect(pic.TotalArea());
     if (onc.IsEmpty()) return;
     int32_t dx = s.left - d.left + dc.left - on.left, dy = s.top - d.top + dc.top - on.top;
-    for (int32_t y = onc.top; y < onc.bottom; ++y)
-        for (int32_t x = onc.left; x < onc.right; ++x) pic.At(x, y) = image.At(x + dx, y + dy) | 0xFF000000u;
+    // Row pointers and a local count: the per-pixel At() reloads kept the loop from vectorising.
+    const int32_t n = onc.Width();
+    for (int32_t y = onc.top; y < onc.bottom; ++y) {
+        const uint32_t *__restrict from =
+            image.Pixels() + size_t(y + dy) * size_t(image.Width()) + size_t(onc.left + dx);
+        uint32_t *__restrict to = &pic.At(onc.left, y);
+        for (int32_t x = 0; x < n; ++x) to[x] = from[x] | 0xFF000000u;
+    }
     onc.Offset(desk.left, desk.top);
     screen.PresentOnly(onc);
 }
