@@ -29,8 +29,10 @@
 #include <memory>
 #include <mutex>
 #include <new>
+#include <map>
 #include <set>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -165,6 +167,14 @@ std::array<uint8_t, 256> MakeGamma()
 }
 const std::array<uint8_t, 256> g_gamma = MakeGamma();
 
+// The thumbnails made while sharing, by link and the file it named then: a link repointed in place
+// names another file and gets its own.
+struct SharedThumbnails {
+    int depth = 0;
+    std::map<std::pair<const CImLink *, std::string>, std::shared_ptr<CImage>> made;
+};
+thread_local SharedThumbnails t_shared;
+
 } // namespace
 
 void SetSeqElementServices(const CSeqElementServices &services) { g_services = services; }
@@ -174,10 +184,14 @@ void SetSeqElementServices(const CSeqElementServices &services) { g_services = s
 
 CSeqElement::CSeqElement(CImage *thumbnail_) : thumbnail(thumbnail_) { valid = 1; }
 
-CSeqElement::~CSeqElement()
+CSeqElement::~CSeqElement() { valid = 0; }
+
+CSeqElement::ThumbnailSharing::ThumbnailSharing() { ++t_shared.depth; }
+
+CSeqElement::ThumbnailSharing::~ThumbnailSharing()
 {
-    delete thumbnail;
-    valid = 0;
+    // The slides keep their pictures; only the table's hold goes.
+    if (--t_shared.depth == 0) t_shared.made.clear();
 }
 
 CImLink *CSeqElement::ImageLink() const { return usesArchived ? archivedLink : link; }
@@ -189,16 +203,14 @@ void CSeqElement::FlipVertical() { matrix *= C22Matrix{1, 0, 0, -1}; }
 
 void CSeqElement::ResetImage()
 {
-    delete thumbnail;
-    thumbnail = nullptr;
+    thumbnail.reset();
     selectionState = kNotSelected;
     SetImageLink(nullptr);
 }
 
 long CSeqElement::LoadImage(CImage *source, CImLink *which)
 {
-    delete thumbnail;
-    thumbnail = nullptr;
+    thumbnail.reset();
     if (!which) which = ImageLink();
     if (!ImageLink() || !which) return kNoErr;
     if (source) {
@@ -208,8 +220,18 @@ long CSeqElement::LoadImage(CImage *source, CImLink *which)
         source->ResetActiveArea();
         source->SetOrigin(0, 0);
         copy->CopyIVs(*source);
-        thumbnail = copy.release();
+        thumbnail = std::move(copy);
         return kNoErr;
+    }
+    const bool sharing = t_shared.depth > 0;
+    std::pair<const CImLink *, std::string> key;
+    if (sharing) {
+        key = {which, which->FileSpec().Text()};
+        auto known = t_shared.made.find(key);
+        if (known != t_shared.made.end()) {
+            thumbnail = known->second;
+            return kNoErr;
+        }
     }
     CImage *loaded = nullptr;
     long err = LoadLinkThumbnail(loaded, which);
@@ -220,7 +242,8 @@ long CSeqElement::LoadImage(CImage *source, CImLink *which)
     if (!loaded) return kErrMemory;
     loaded->ResetActiveArea();
     loaded->SetIVsA(255);
-    thumbnail = loaded;
+    thumbnail.reset(loaded);
+    if (sharing) t_shared.made.emplace(std::move(key), thumbnail);
     return kNoErr;
 }
 
@@ -572,7 +595,7 @@ long CSeqElement::RenderThumbnail(long reason, CImage *target, uint8_t sequenceS
         CSgStSaver keep(target);
         CImFlip flip;
         if (!frame) {
-            long err = flip.Render(target, thumbnail, emptyColour, matrix, nullptr);
+            long err = flip.Render(target, thumbnail.get(), emptyColour, matrix, nullptr);
             if (err != kNoErr) return err;
         } else {
             // The picture is turned on a clear ground and laid over the frame tiled in the cell's own
@@ -581,7 +604,7 @@ long CSeqElement::RenderThumbnail(long reason, CImage *target, uint8_t sequenceS
             CImage opaque(thumbnail->Width(), thumbnail->Height());
             CImage turned(cellArea.Width(), cellArea.Height());
             if (!opaque.IsValid() || !turned.IsValid()) return kErrMemory;
-            CSgStSaver keepThumb(thumbnail);
+            CSgStSaver keepThumb(thumbnail.get());
             thumbnail->SetOrigin(0, 0);
             opaque.CopyIVs(*thumbnail);
             opaque.ResetActiveArea();

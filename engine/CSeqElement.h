@@ -15,6 +15,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 class CImLink;
@@ -45,13 +46,24 @@ public:
 
     // The slide owns the thumbnail it is given.
     explicit CSeqElement(CImage *thumbnail = nullptr);
+
+    // While one is alive on this thread, slides that load the thumbnail of the same link to the same file
+    // share one picture instead of each reading the file again; a show being read holds one. The picture
+    // goes with the last slide holding it. Failed loads are not shared: each slide tries and tells.
+    class ThumbnailSharing {
+    public:
+        ThumbnailSharing();
+        ~ThumbnailSharing();
+        ThumbnailSharing(const ThumbnailSharing &) = delete;
+        ThumbnailSharing &operator=(const ThumbnailSharing &) = delete;
+    };
     ~CSeqElement() override;
     CSeqElement(const CSeqElement &) = delete;
     CSeqElement &operator=(const CSeqElement &) = delete;
 
     // The archived link when the slide uses it, else the picture link; null for an empty slot.
     CImLink *ImageLink() const;
-    CImage *CachedImage() const { return thumbnail; }
+    CImage *CachedImage() const { return thumbnail.get(); }
 
     // M := M x R for the quarter turns and mirrorings of the filmstrip edit menu.
     void Rotate90();
@@ -111,7 +123,8 @@ public:
     float displayDelay = 5.0f;
     C22Matrix matrix;
     CImLink *link = nullptr;           // where the picture was found
-    CImage *thumbnail = nullptr;       // owned
+    // Owned, perhaps with other slides of the same link (see ThumbnailSharing); drawing leaves it as it was.
+    std::shared_ptr<CImage> thumbnail;
     CImLink *archivedLink = nullptr;   // the copy in the show's media folder
     uint8_t usesArchived = 0;
     // Drawing state of the filmstrips: redraw the cell; draw it greyed (while the slide is dragged).

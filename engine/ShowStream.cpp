@@ -186,6 +186,8 @@ long PopSlides(CStack &stack, CShowSlides &slides, long index, const CFileSp *sp
     long err = kNoErr;
     {
         CProgress progress(count);
+        // Slides of one picture read it once.
+        CSeqElement::ThumbnailSharing share;
         for (long i = 0; i < count && err == kNoErr; ++i) {
             progress.Advance(1);
             CSeqElement *slide = new (std::nothrow) CSeqElement();

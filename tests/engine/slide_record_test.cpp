@@ -11,6 +11,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -132,6 +133,56 @@ TEST_F(SlideRecord, RoundTripReusesTheTablesLink)
     ASSERT_NE(back.CachedImage(), nullptr);
     EXPECT_EQ(back.CachedImage()->Width(), 40);
     EXPECT_EQ(back.CachedImage()->At(0, 0) >> 24, 0xFFu);
+}
+
+TEST_F(SlideRecord, SlidesReadWhileSharingShareOneThumbnail)
+{
+    const std::string path = WritePicture("shared.png", 40, 20);
+    CImLink *link = TableLink(path);
+    CSeqElement slide;
+    slide.link = link;
+    CStack stack;
+    for (int i = 0; i < 3; ++i) ASSERT_EQ(slide.Push(stack, 0, 0), kNoErr);
+
+    auto first = std::make_unique<CSeqElement>();
+    CSeqElement second;
+    {
+        CSeqElement::ThumbnailSharing share;
+        ASSERT_EQ(first->Pop(stack), kNoErr);
+        ASSERT_EQ(second.Pop(stack), kNoErr);
+    }
+    ASSERT_NE(second.CachedImage(), nullptr);
+    EXPECT_EQ(first->CachedImage(), second.CachedImage());
+    // Freeing one slide leaves the other's picture whole.
+    first.reset();
+    ASSERT_EQ(second.CachedImage()->Width(), 40);
+    EXPECT_EQ(second.CachedImage()->At(0, 0), 0xFFFF0000u);
+
+    // Once the sharing is over, the file is read again: a changed picture is seen.
+    WritePicture("shared.png", 30, 20, 0xFF00FF00u);
+    CSeqElement third;
+    ASSERT_EQ(third.Pop(stack), kNoErr);
+    ASSERT_NE(third.CachedImage(), nullptr);
+    EXPECT_NE(third.CachedImage(), second.CachedImage());
+    EXPECT_EQ(third.CachedImage()->Width(), 30);
+    EXPECT_EQ(second.CachedImage()->Width(), 40);
+}
+
+TEST_F(SlideRecord, ALinkRepointedWhileSharingGetsItsOwnThumbnail)
+{
+    CImLink *link = TableLink(WritePicture("before.png", 40, 20));
+    const std::string after = WritePicture("after.png", 30, 20);
+    CSeqElement::ThumbnailSharing share;
+    CSeqElement a, b;
+    a.link = link;
+    ASSERT_EQ(a.LoadImage(), kNoErr);
+    link->SetFileSpec(CFileSp(after));
+    b.link = link;
+    ASSERT_EQ(b.LoadImage(), kNoErr);
+    ASSERT_NE(a.CachedImage(), nullptr);
+    ASSERT_NE(b.CachedImage(), nullptr);
+    EXPECT_NE(a.CachedImage(), b.CachedImage());
+    EXPECT_EQ(b.CachedImage()->Width(), 30);
 }
 
 TEST_F(SlideRecord, NameFieldIsReadToSixtyThreeCharactersAtMost)
