@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # Builds and runs the main job: what the programs can do so far.
 #
-# Until the authoring program's rooms stand, the main job plays the sample stand-alone show that the
-# build writes (build/samples/sample.sas) in vornplayer: in a window when there is a display, otherwise
-# on the offscreen back end with a script that saves a few frames as PNG. VORN_MAIN=studio runs
-# vornstudio instead.
+# The main job plays the sample stand-alone show that the build writes (build/samples/sample.sas) in
+# vornplayer, in a window when there is a display. With no display it runs on the offscreen back end:
+# the player plays the sample and saves a few frames, then vornstudio starts, visits its four rooms and
+# saves a picture of each. VORN_MAIN=studio runs vornstudio in the window instead.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 BUILD=${VORN_BUILD_DIR:-build}
@@ -18,12 +18,19 @@ if [ "${VORN_MAIN:-player}" != studio ] && [ -x "$BUILD/vornplayer" ] && [ -f "$
     exec "$BUILD/vornplayer" "$(realpath "$SAMPLE")" "$@"
   fi
   OUT="$(realpath "$BUILD/main-job")"
+  mkdir -p "$OUT/runtime" && chmod 700 "$OUT/runtime"
   # The splash holds the first 3 s; then a frame every few seconds of the show.
   printf 'wait 3500\nshot %s/frame1.png\nwait 3000\nshot %s/frame2.png\nwait 3000\nshot %s/frame3.png\nkey esc\nwait 500\nquit\n' \
     "$OUT" "$OUT" "$OUT" > "$OUT/player-script.txt"
   VORN_BACKEND=offscreen SDL_AUDIODRIVER=dummy VORN_SCRIPT="$OUT/player-script.txt" \
     "$BUILD/vornplayer" "$(realpath "$SAMPLE")" "$@"
   echo "vornplayer played the sample show on the offscreen back end; frames are in $BUILD/main-job/frame{1,2,3}.png"
+  # The room labels sit along the top of the 800 x 600 main window.
+  printf 'wait 300\nshot %s/in-room.png\nclick 514 24\nwait 300\nshot %s/seq-room.png\nclick 624 24\nwait 300\nshot %s/animate-room.png\nclick 734 24\nwait 300\nshot %s/out-room.png\nclick 404 24\nwait 300\nquit\n' \
+    "$OUT" "$OUT" "$OUT" "$OUT" > "$OUT/studio-script.txt"
+  VORN_BACKEND=offscreen SDL_AUDIODRIVER=dummy VORN_SCRIPT="$OUT/studio-script.txt" XDG_STATE_HOME="$OUT/state" \
+    XDG_RUNTIME_DIR="$OUT/runtime" "$BUILD/vornstudio"
+  echo "vornstudio visited its rooms on the offscreen back end; pictures are in $BUILD/main-job/*-room.png"
   exit 0
 fi
 
