@@ -8,9 +8,9 @@ slideframe_overlay.png resource image 6026: a bevel laid over a slide's picture,
 Run from the repository root:  python3 tools/make_frame_art.py
 Only the standard library is used.
 """
-import struct
-import zlib
 from pathlib import Path
+
+import pngkit
 
 OUT = Path(__file__).resolve().parent.parent / "resources" / "ornaos" / "data" / "images"
 W, H = 100, 76
@@ -18,21 +18,7 @@ W, H = 100, 76
 
 def png(path, width, height, pixel):
     """pixel(x, y) -> (r, g, b, a)"""
-    rows = bytearray()
-    for y in range(height):
-        rows.append(0)
-        for x in range(width):
-            rows.extend(bytes(pixel(x, y)))
-
-    def chunk(kind, data):
-        c = kind + data
-        return struct.pack(">I", len(data)) + c + struct.pack(">I", zlib.crc32(c) & 0xFFFFFFFF)
-
-    data = b"\x89PNG\r\n\x1a\n"
-    data += chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0))
-    data += chunk(b"IDAT", zlib.compress(bytes(rows), 9))
-    data += chunk(b"IEND", b"")
-    path.write_bytes(data)
+    pngkit.write_pixels(str(path), width, height, pixel)
 
 
 def empty_cell(x, y):

@@ -6,28 +6,15 @@ light rule at the top of title rows and in separators, and soft light-grey marks
 Run from the repository root; it rewrites resources/ornaos/data/menuart/*.png.
 """
 import os
-import struct
-import zlib
+
+import pngkit
 
 OUT = os.path.join("resources", "ornaos", "data", "menuart")
 
 
 def png(path, w, h, pixel):
     """Writes a w x h RGBA picture; pixel(x, y) gives (r, g, b, a)."""
-    rows = bytearray()
-    for y in range(h):
-        rows.append(0)
-        for x in range(w):
-            rows.extend(bytes(max(0, min(255, int(c))) for c in pixel(x, y)))
-
-    def chunk(kind, data):
-        body = kind + data
-        return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF)
-
-    data = b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", w, h, 8, 6, 0, 0, 0))
-    data += chunk(b"IDAT", zlib.compress(bytes(rows), 9)) + chunk(b"IEND", b"")
-    with open(os.path.join(OUT, path), "wb") as f:
-        f.write(data)
+    pngkit.write_pixels(os.path.join(OUT, path), w, h, pixel)
 
 
 SLATE = (34, 40, 52)

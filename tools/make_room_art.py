@@ -13,8 +13,8 @@ repository root.
 import json
 import math
 import os
-import struct
-import zlib
+
+import pngkit
 
 DATA = os.path.join("resources", "ornaos", "data")
 ART = "roomart"
@@ -30,20 +30,7 @@ WHITE = (255, 255, 255)
 
 def png(name, w, h, pixel):
     """Writes a w x h RGBA picture; pixel(x, y) gives (r, g, b, a). Returns its resource-relative name."""
-    rows = bytearray()
-    for y in range(h):
-        rows.append(0)
-        for x in range(w):
-            rows.extend(bytes(max(0, min(255, int(c))) for c in pixel(x, y)))
-
-    def chunk(kind, data):
-        body = kind + data
-        return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF)
-
-    data = b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", w, h, 8, 6, 0, 0, 0))
-    data += chunk(b"IDAT", zlib.compress(bytes(rows), 9)) + chunk(b"IEND", b"")
-    with open(os.path.join(OUT, name), "wb") as f:
-        f.write(data)
+    pngkit.write_pixels(os.path.join(OUT, name), w, h, pixel)
     return ART + "/" + name
 
 

@@ -3,24 +3,15 @@
 and the ask tablet's button faces. Deterministic: running it again gives the same files."""
 import math
 import os
-import struct
 import sys
-import zlib
+
+import pngkit
 
 OUT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "resources", "ornaos", "data", "images")
 
 
 def save_png(path, width, height, rgba_rows):
-    raw = b"".join(b"\x00" + bytes(row) for row in rgba_rows)
-
-    def chunk(kind, data):
-        body = kind + data
-        return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF)
-
-    png = b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0))
-    png += chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b"")
-    with open(path, "wb") as f:
-        f.write(png)
+    pngkit.write_rows(path, width, height, rgba_rows)
 
 
 def grey_rows(width, height, value):
