@@ -37,8 +37,9 @@ void YieldPlaybackLock()
 long CReadAheadCache::InitCacheSlots(int32_t width, int32_t height)
 {
     FreeCacheSlots();
-    for (Slot &s : slots_) s = Slot();
-    for (Slot &s : slots_) {
+    Shared &shared = baton_.Held();
+    for (Slot &s : shared.slots) s = Slot();
+    for (Slot &s : shared.slots) {
         CImCreation creation(CAppl::SpoolEnv(), width, height);
         auto *picture = new (std::nothrow) CImage(creation);
         if (!picture || !picture->IsValid() || width <= 0 || height <= 0) {
@@ -55,7 +56,7 @@ long CReadAheadCache::InitCacheSlots(int32_t width, int32_t height)
 
 long CReadAheadCache::FreeCacheSlots()
 {
-    for (Slot &s : slots_) {
+    for (Slot &s : baton_.Held().slots) {
         if (!s.picture) continue;
         delete s.holder;
         delete s.picture;
@@ -66,11 +67,12 @@ long CReadAheadCache::FreeCacheSlots()
 
 long CReadAheadCache::StartReadAhead(CShow *show)
 {
-    if (running_ || !show || show->PageCount() <= 0 || !slots_[0].picture) return kErrState;
-    show_ = show;
-    stopRequest_ = 0;
-    nextPage_ = Wrapped(nextPage_);
-    if (!baton_.Start([this] { ReadAheadWorker(); })) return kErrMemory;
+    Shared &shared = baton_.Held();
+    if (running_ || !show || show->PageCount() <= 0 || !shared.slots[0].picture) return kErrState;
+    shared.show = show;
+    shared.stopRequest = 0;
+    shared.nextPage = Wrapped(shared, shared.nextPage);
+    if (!baton_.StartWorker([this] { ReadAheadWorker(); })) return kErrMemory;
     running_ = true;
     current.store(this);
     return kNoErr;
@@ -79,44 +81,41 @@ long CReadAheadCache::StartReadAhead(CShow *show)
 long CReadAheadCache::StopReadAhead()
 {
     if (!running_) return kNoErr;
-    stopRequest_ = 1;
-    while (stopRequest_ && baton_.LoaderAlive()) baton_.Yield();
-    baton_.Join();
-    stopRequest_ = 0;
+    baton_.Held().stopRequest = 1;
+    // Gives the loader turns until it has seen the request and ended.
+    baton_.JoinWorker();
+    baton_.Held().stopRequest = 0;
     running_ = false;
     CReadAheadCache *self = this;
     current.compare_exchange_strong(self, nullptr);
     return kNoErr;
 }
 
-void CReadAheadCache::YieldPlaybackLock()
-{
-    if (running_ || baton_.OnLoader()) baton_.Yield();
-}
-
 CImage *CReadAheadCache::FindFreeCacheSlot(int &slot)
 {
+    Shared &shared = baton_.Held();
     for (int i = 0; i < kSlotCount; ++i)
-        if (slots_[i].page < 0 && slots_[i].picture) {
+        if (shared.slots[i].page < 0 && shared.slots[i].picture) {
             slot = i;
-            return slots_[i].picture;
+            return shared.slots[i].picture;
         }
     return nullptr;
 }
 
-int CReadAheadCache::SlotHolding(int32_t page, int skip) const
+int CReadAheadCache::SlotHolding(const Shared &s, int32_t page, int skip)
 {
     for (int i = 0; i < kSlotCount; ++i)
-        if (i != skip && slots_[i].page == page) return i;
+        if (i != skip && s.slots[i].page == page) return i;
     return -1;
 }
 
 CImage *CReadAheadCache::FindCachedPage(int32_t page, int &slot, bool *failed)
 {
+    Shared &shared = baton_.Held();
     if (failed) *failed = false;
-    int found = SlotHolding(page, -1);
+    int found = SlotHolding(shared, page, -1);
     if (found >= 0) {
-        Slot &s = slots_[found];
+        Slot &s = shared.slots[found];
         if (s.state == kLoading) return nullptr;
         s.state = kInUse;
         slot = found;
@@ -127,22 +126,22 @@ CImage *CReadAheadCache::FindCachedPage(int32_t page, int &slot, bool *failed)
         DebugTracef("Found image %d in %d.\n", page, found);
         return s.picture;
     }
-    nextPage_ = page;
+    shared.nextPage = page;
     int free = -1;
     if (FindFreeCacheSlot(free)) return nullptr;
     int farthest = -1;
     long best = 0;
     for (int i = 0; i < kSlotCount; ++i) {
-        if (slots_[i].state != kReady || slots_[i].page < 0) continue;
-        long distance = std::labs(long(slots_[i].page) - long(page));
+        if (shared.slots[i].state != kReady || shared.slots[i].page < 0) continue;
+        long distance = std::labs(long(shared.slots[i].page) - long(page));
         if (distance > best) {
             best = distance;
             farthest = i;
         }
     }
     if (farthest >= 0) {
-        slots_[farthest].page = -1;
-        slots_[farthest].failed = false;
+        shared.slots[farthest].page = -1;
+        shared.slots[farthest].failed = false;
         DebugTracef("Cleared %d.\n", farthest);
     }
     return nullptr;
@@ -151,14 +150,15 @@ CImage *CReadAheadCache::FindCachedPage(int32_t page, int &slot, bool *failed)
 void CReadAheadCache::ReleaseSlot(int slot)
 {
     if (slot < 0 || slot >= kSlotCount) return;
-    slots_[slot].page = -1;
-    slots_[slot].state = kReady;
-    slots_[slot].failed = false;
+    Slot &s = baton_.Held().slots[slot];
+    s.page = -1;
+    s.state = kReady;
+    s.failed = false;
 }
 
-int32_t CReadAheadCache::Wrapped(int32_t page) const
+int32_t CReadAheadCache::Wrapped(const Shared &s, int32_t page)
 {
-    const long count = show_ ? show_->PageCount() : 0;
+    const long count = s.show ? s.show->PageCount() : 0;
     if (count <= 0) return 0;
     long p = page % count;
     if (p < 0) p += count;
@@ -167,35 +167,43 @@ int32_t CReadAheadCache::Wrapped(int32_t page) const
 
 void CReadAheadCache::ReadAheadWorker()
 {
-    // The baton gave this thread its first turn before the body started.
-    while (!stopRequest_) {
+    // The body starts on the loader's first turn.
+    while (!baton_.Held().stopRequest) {
+        LoadOne();
+        if (baton_.Held().stopRequest) break;
         baton_.Yield();
-        if (stopRequest_) break;
-        int slot = -1;
-        CImage *picture = FindFreeCacheSlot(slot);
-        if (!picture) continue;
-        const int32_t page = Wrapped(nextPage_);
-        Slot &s = slots_[slot];
-        s.state = kLoading;
-        s.page = page;
-        s.failed = false;
-        if (SlotHolding(page, slot) >= 0) {
-            // Already cached (or shown): nothing to load.
-            s.page = -1;
-            s.state = kReady;
-        } else {
-            DebugTracef("Loading image %d into %d.\n", page, slot);
-            picture->ResetActiveArea();
-            CPage *p = show_->Page(page);
-            long rc = p && p->IsValid() ? p->Render(picture, 0.0f, true) : long(kErrNothing);
-            picture->ResetActiveArea();
-            s.failed = rc != kNoErr;
-            s.state = kReady;
-            if (stopRequest_) break;
-        }
-        nextPage_ = Wrapped(nextPage_ + direction_);
     }
-    stopRequest_ = 0;
+}
+
+void CReadAheadCache::LoadOne()
+{
+    int slot = -1;
+    CImage *picture = FindFreeCacheSlot(slot);
+    if (!picture) return;
+    Shared &shared = baton_.Held();
+    const int32_t page = Wrapped(shared, shared.nextPage);
+    Slot &s = shared.slots[slot];
+    s.state = kLoading;
+    s.page = page;
+    s.failed = false;
+    if (SlotHolding(shared, page, slot) >= 0) {
+        // Already cached (or shown): nothing to load.
+        s.page = -1;
+        s.state = kReady;
+    } else {
+        DebugTracef("Loading image %d into %d.\n", page, slot);
+        picture->ResetActiveArea();
+        CPage *p = shared.show->Page(page);
+        long rc = p && p->IsValid() ? p->Render(picture, 0.0f, true) : long(kErrNothing);
+        // A render may have yielded: the state is reached again through the turn.
+        Shared &after = baton_.Held();
+        picture->ResetActiveArea();
+        after.slots[slot].failed = rc != kNoErr;
+        after.slots[slot].state = kReady;
+        if (after.stopRequest) return;
+    }
+    Shared &now = baton_.Held();
+    now.nextPage = Wrapped(now, now.nextPage + now.direction);
 }
 
 }  // namespace player

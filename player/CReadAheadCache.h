@@ -1,12 +1,13 @@
 // The read-ahead page cache: a loader thread renders the pages that come next into three slots while
 // the main thread shows the current one.
 //
-// The two threads take turns through one baton; everything below is touched only by the thread holding
-// the turn. The main thread holds it from StartReadAhead on and lets the loader run only inside
-// YieldPlaybackLock. The loader renders at most one page per turn and never calls into the player.
+// The two threads take turns through one baton, which holds everything they share: only the thread
+// holding the turn reaches it. The main thread holds it from StartReadAhead on and lets the loader run
+// only inside YieldPlaybackLock. The loader renders at most one page per turn and never calls into the
+// player.
 #pragma once
 
-#include "player/CLoaderBaton.h"
+#include "os/CTurnBaton.h"
 
 #include <cstdint>
 #include <memory>
@@ -45,8 +46,8 @@ public:
     // Asks the loader to stop, gives it turns until it has seen the request (it ends a render first) and
     // joins it. 0, also when none runs.
     long StopReadAhead();
-    // Both threads: the other one gets one turn. Nothing while no loader runs.
-    void YieldPlaybackLock();
+    // Both threads: the other one gets one turn. Nothing while no loader runs, and on any other thread.
+    void YieldPlaybackLock() { baton_.Yield(); }
     long FreeCacheSlots();
 
     // The picture of the first free slot, or null.
@@ -58,29 +59,36 @@ public:
     // A slot the main thread is done with becomes free.
     void ReleaseSlot(int slot);
 
+    // The calls below are for the thread holding the turn; the main thread holds it between yields.
     bool Running() const { return running_; }
-    int32_t NextPageToLoad() const { return nextPage_; }
-    void SetNextPageToLoad(int32_t page) { nextPage_ = page; }
+    int32_t NextPageToLoad() const { return baton_.Held().nextPage; }
+    void SetNextPageToLoad(int32_t page) { baton_.Held().nextPage = page; }
     // +1 forward, -1 backward: where the loader reads on from the next page.
-    void SetDirection(int32_t direction) { direction_ = direction < 0 ? -1 : 1; }
-    const Slot &SlotAt(int i) const { return slots_[i]; }
+    void SetDirection(int32_t direction) { baton_.Held().direction = direction < 0 ? -1 : 1; }
+    const Slot &SlotAt(int i) const { return baton_.Held().slots[i]; }
 
     // The cache whose loader runs, or null; YieldPlaybackLock below goes through it.
     static CReadAheadCache *Current();
 
 private:
-    void ReadAheadWorker();
-    int32_t Wrapped(int32_t page) const;
-    // The slot other than skip that holds the page, or -1; no side effects.
-    int SlotHolding(int32_t page, int skip) const;
+    // What the main thread and the loader share.
+    struct Shared {
+        Slot slots[kSlotCount];
+        CShow *show = nullptr;
+        int32_t nextPage = 0;
+        int32_t direction = 1;
+        uint8_t stopRequest = 0;
+    };
 
-    CLoaderBaton baton_;
-    Slot slots_[kSlotCount];
-    CShow *show_ = nullptr;
-    int32_t nextPage_ = 0;
-    int32_t direction_ = 1;
-    uint8_t stopRequest_ = 0;
-    bool running_ = false;
+    void ReadAheadWorker();
+    // One turn's work: at most one page rendered.
+    void LoadOne();
+    static int32_t Wrapped(const Shared &s, int32_t page);
+    // The slot other than skip that holds the page, or -1; no side effects.
+    static int SlotHolding(const Shared &s, int32_t page, int skip);
+
+    CTurnBaton<Shared> baton_;
+    bool running_ = false;   // main thread only
 };
 
 // The playback's yield: the loader of the running cache gets one turn; nothing while none runs.

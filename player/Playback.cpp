@@ -366,7 +366,9 @@ void TypeDigit(int digit)
     static CTimer spare;
     static bool typed = false;
     CTimer *keys = app && app->KeyTimer() ? app->KeyTimer() : &spare;
-    const bool close = typed && keys->DeltaMilliSeconds() < kDigitGapMs;
+    // A clock that went back (a new back end under the same timer) gives no gap.
+    const int64_t gap = keys->DeltaMilliSeconds();
+    const bool close = typed && gap >= 0 && gap < kDigitGapMs;
     typed = true;
     if (close) {
         // Far beyond any disc's tracks; kept from overflowing.

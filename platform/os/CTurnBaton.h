@@ -54,6 +54,11 @@ public:
         CheckHeld();
         return shared_;
     }
+    const Shared &Held() const
+    {
+        CheckHeld();
+        return shared_;
+    }
 
 private:
     void CheckHeld() const;
