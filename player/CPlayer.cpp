@@ -199,6 +199,11 @@ long CPlayer::WaitForPage(CImage *&picture, int &slot, long leaving)
             cache_.SetNextPageToLoad(int32_t(current_));
             continue;
         }
+        // With no loader left the page can never come: give up on it rather than wait for ever.
+        if (!cache_.LoaderAlive()) {
+            current_ = leaving;
+            return kErrState;
+        }
         cache_.YieldPlaybackLock();
     }
 }

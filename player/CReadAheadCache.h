@@ -61,6 +61,8 @@ public:
 
     // The calls below are for the thread holding the turn; the main thread holds it between yields.
     bool Running() const { return running_; }
+    // False once the loader thread has ended, whatever the reason.
+    bool LoaderAlive() const { return baton_.WorkerRunning(); }
     int32_t NextPageToLoad() const { return baton_.Held().nextPage; }
     void SetNextPageToLoad(int32_t page) { baton_.Held().nextPage = page; }
     // +1 forward, -1 backward: where the loader reads on from the next page.
