@@ -21,7 +21,7 @@ struct CFileInfoRecord {
     uint64_t Size() const { return (uint64_t(sizeHigh) << 32) | sizeLow; }
 };
 
-// 1 when the spec's extension (dot and three characters, any case) equals ext (lower case, with its dot).
+// 1 when the file spec's extension (dot and three characters, any case) equals ext (lower case, with its dot).
 uint8_t HasExtension(const CFileSp &spec, const char *ext);
 uint8_t IsShowFile(const CFileSp &spec);
 uint8_t IsStandAloneShowFile(const CFileSp &spec);

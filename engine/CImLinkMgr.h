@@ -25,7 +25,7 @@ public:
     CImLinkMgr();
     ~CImLinkMgr() override;
 
-    // The first valid link whose file spec's path equals the spec's path exactly (letter case counts).
+    // The first valid link whose file spec's path equals the file spec's path exactly (letter case counts).
     bool FindLinkByFile(CImLink *&link, const CFileSp &spec);
     // The table owns the link from now on. 0 or 9.
     long AddLink(CImLink *link);

@@ -33,7 +33,7 @@ void SetLayoutPageServices(const CLayoutPageServices &services);
 // fonts as stored, glyphs read); null without a link or when it cannot be made.
 CPage *MakeShowLayoutPage(CImLink *link, const char *transitionName, float speed, int32_t width, int32_t height);
 
-// Everything from the first "." of the spec's leaf name becomes ".shp"; a leaf without "." gets it added.
+// Everything from the first "." of the file spec's leaf name becomes ".shp"; a leaf without "." gets it added.
 void ForceShpExtension(CFileSp &spec);
 
 class CLayoutPage : public CPage {

@@ -31,7 +31,7 @@ public:
     long RenderFrame(CImage *target, float fraction);
     // Starts the movie of the link (or the own spec) found through the open show file.
     long OpenMovie(void *parentWindow);
-    // Plays the spec centred on the cover's rectangle. 9 when no player can be made.
+    // Plays the file spec centred on the cover's rectangle. 9 when no player can be made.
     long StartPlayer(const CFileSp &spec, void *parentWindow);
     CMoviePlayer *Player() const { return player_; }
 

@@ -66,7 +66,7 @@ public:
     }
 
     // The wave file to play. show is the open show file or null; an archived sound is found through it,
-    // and the spec is empty when it is found nowhere.
+    // and the file spec is empty when it is found nowhere.
     template <class ShowFile>
     void GetFile(CFileSp *out, ShowFile *show) const;
 

@@ -48,7 +48,7 @@ public:
     long FileCount() const;
     // 0, or 9 when n is not a found file.
     long GetFile(long n, CFileSp *out) const;
-    // The index of the first cell named as the spec's base name (case counts); -1 for none; 9 when the
+    // The index of the first cell named as the file spec's base name (case counts); -1 for none; 9 when the
     // cells cannot be held.
     long FindCell(const CFileSp &spec) const;
 

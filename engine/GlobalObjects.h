@@ -24,7 +24,7 @@ void SetFontScanner(CFontScanner *scanner);
 void SetImTransMgr(CImTransMgr *manager);
 void SetAnimMgr(CAnimMgr *manager);
 
-// Deletes the open show file, then opens the spec for writing (created when missing); 9 when no object
+// Deletes the open show file, then opens the file spec for writing (created when missing); 9 when no object
 // can be made. Whether the new file is usable is its own state.
 long OpenSavedFile(const CFileSp &spec, const char *creator, const char *type);
 // The same with a read-only opening of an existing file; the object stays even when the file cannot open.

@@ -18,7 +18,7 @@ public:
     // Open dialog. cancelled := 1 and 0 when the user cancels; the type count and names are not used.
     long GetFile(CFileSp &spec, uint8_t &cancelled, long typeCount, const char *const *typeNames,
                  const char *filter);
-    // Save dialog, starting in the spec's folder with its name without extension (or the default save
+    // Save dialog, starting in the file spec's folder with its name without extension (or the default save
     // name). exists := 1 when the chosen file is already there. The prompt is not used.
     long PutFile(CFileSp &spec, uint8_t &cancelled, uint8_t &exists, const char *prompt,
                  const char *defaultExtension, const char *filter);

@@ -14,7 +14,7 @@ long CreateTempFileTable(CTempFileTable *&table);
 // The table's storage procedure: restores and saves its stored header (element size, allocated count,
 // growth step, count), refusing a header of another element size or with fewer allocated than used.
 long TempTableStorage(CSpoolTable *table, long message, void *data);
-// Lists the spec for deletion at shut-down; 9 when the table cannot be held or grow, 15 without a table.
+// Lists the file spec for deletion at shut-down; 9 when the table cannot be held or grow, 15 without a table.
 long AddTempFile(CTempFileTable *table, const CFileSp &spec);
 // Deletes every listed file that still exists, then the table; table becomes null.
 void DeleteTempFiles(CTempFileTable *&table);

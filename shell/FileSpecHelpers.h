@@ -26,7 +26,7 @@ long ReplaceLeafName(CFileSp &target, const CFileSp &source);
 long SetLeafName(CFileSp &spec, const char *name);
 
 // Replaces the leaf name's text from its last '.' by `extension` (which carries its own '.'); a leaf with
-// no '.' gets it appended. 0; 2 when the result would not fit (the spec is left as it was).
+// no '.' gets it appended. 0; 2 when the result would not fit (the file spec is left as it was).
 long ReplaceExtension(CFileSp &spec, const char *extension);
 
 // `out` := spec with its path cut after the last separator, unless that separator already ends the path;

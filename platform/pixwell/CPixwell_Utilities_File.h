@@ -23,7 +23,7 @@ public:
     static CFileSp FileExists_IfNot_FindIt(CFileSp spec, uint8_t searchFavorites = 1, uint8_t askUser = 1,
                                            uint8_t rememberFolder = 1);
 
-    // A folder spec, or the spec of a file in it; a folder already listed moves to the front.
+    // A folder spec, or the file spec of a file in it; a folder already listed moves to the front.
     static void AddFolderToListOfFavoriteFolders(const CFileSp &folder);
     static std::vector<std::string> ListOfFavoriteFolders();
     static void ClearListOfFavoriteFolders();

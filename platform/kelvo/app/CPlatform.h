@@ -33,7 +33,7 @@ public:
     static void FlushQueue();
 
     // Resolves the text against the application folder (CFileSp's mapping: '\', '/' and '|' separate
-    // folders); the spec gets the POSIX path. The empty text gives the folder itself. 2 when too long.
+    // folders); the file spec gets the POSIX path. The empty text gives the folder itself. 2 when too long.
     static long ResolveApplRelative(const char *text, CFileSp &spec);
     static long ResolveApplRelative(const char *text, std::string &path);
 

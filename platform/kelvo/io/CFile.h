@@ -59,7 +59,7 @@ public:
     // call from any thread, also after the caller changes its extension.
     static long MakeTemporarySpec(CFileSp &out);
 
-    // Bytes free on the volume of the spec (of its folder when the file does not exist yet).
+    // Bytes free on the volume of the file spec (of its folder when the file does not exist yet).
     static long FreeSpaceOnVolume(const CFileSp &spec, uint64_t &bytes);
     long FreeSpaceOnVolume(uint64_t &bytes) const { return FreeSpaceOnVolume(spec_, bytes); }
 

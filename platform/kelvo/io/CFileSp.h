@@ -20,14 +20,14 @@ struct CFileSp {
     CFileSp() = default;
     explicit CFileSp(std::string_view text, int16_t vol = 0, int32_t dir = 0) { Set(text, vol, dir); }
 
-    // 0; 2 when the text does not fit (the spec is then left empty rather than cut into another path).
+    // 0; 2 when the text does not fit (the file spec is then left empty rather than cut into another path).
     long Set(std::string_view text, int16_t vol = 0, int32_t dir = 0);
     const char *Text() const { return path; }
     bool IsEmpty() const { return path[0] == 0; }
 
     // The POSIX path the text names; empty when it names nothing here (Windows drive or Mac paths).
     std::string PosixPath() const { return ToPosix(path); }
-    // 0 when the spec names a folder; -43 otherwise.
+    // 0 when the file spec names a folder; -43 otherwise.
     long ResolveDirectory() const;
 
     // The last name of the text, split at '\', '/' and ':'.
