@@ -83,17 +83,7 @@ long CAnimMgr::LoadPlugIns() {
 }
 
 long CAnimMgr::LoadPlugInsFrom(const std::string &folder) {
-    std::unique_ptr<CPlugInWalk> walk(new (std::nothrow) CPlugInWalk());
-    if (!walk || !walk->IsValid()) return kErrMemory;
-    long code = walk->Walk(folder);
-    if (code != kNoErr) return code;
-    for (size_t i = 0; i < walk->Count(); ++i) {
-        const CFileSp *file = walk->File(i);
-        std::string title = CPlugInWalk::FileTitle(*file);
-        code = LoadPlugIn(title.c_str(), file->PosixPath().c_str());
-        if (code != kNoErr) return code;
-    }
-    return kNoErr;
+    return CPlugInWalk::LoadEach(folder, [this](const char *title, const char *path) { return LoadPlugIn(title, path); });
 }
 
 long CAnimMgr::LoadPlugIn(const char *title, const char *path) {

@@ -42,18 +42,8 @@ long CImTransMgr::LoadPlugIns() {
 }
 
 long CImTransMgr::LoadPlugInsFrom(const std::string &folder) {
-    std::unique_ptr<CPlugInWalk> walk(new (std::nothrow) CPlugInWalk());
-    if (!walk || !walk->IsValid()) return kErrMemory;
-    long code = walk->Walk(folder);
-    if (code != kNoErr) return code;
-    if (!walk->Files()) return kErrFileNotFound;
-    for (size_t i = 0; i < walk->Count(); ++i) {
-        const CFileSp *file = walk->File(i);
-        std::string title = CPlugInWalk::FileTitle(*file);
-        code = LoadPlugIn(title.c_str(), file->PosixPath().c_str());
-        if (code != kNoErr) return code;
-    }
-    return kNoErr;
+    return CPlugInWalk::LoadEach(
+        folder, [this](const char *title, const char *path) { return LoadPlugIn(title, path); }, true);
 }
 
 long CImTransMgr::LoadPlugIn(const char *title, const char *path) {

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <memory>
 #include <new>
 #include <system_error>
 #include <vector>
@@ -105,4 +106,19 @@ std::string CPlugInWalk::FileTitle(const CFileSp &file) {
     std::string leaf = file.LeafName();
     size_t dot = leaf.rfind('.');
     return dot == std::string::npos ? leaf : leaf.substr(0, dot);
+}
+
+long CPlugInWalk::LoadEach(const std::string &folder, const LoadProc &load, bool emptyIsMissing)
+{
+    std::unique_ptr<CPlugInWalk> walk(new (std::nothrow) CPlugInWalk());
+    if (!walk || !walk->IsValid()) return kErrMemory;
+    long code = walk->Walk(folder);
+    if (code != kNoErr) return code;
+    if (emptyIsMissing && !walk->Files()) return kErrFileNotFound;
+    for (size_t i = 0; i < walk->Count(); ++i) {
+        const CFileSp *file = walk->File(i);
+        std::string title = FileTitle(*file);
+        if ((code = load(title.c_str(), file->PosixPath().c_str())) != kNoErr) return code;
+    }
+    return kNoErr;
 }

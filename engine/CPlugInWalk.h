@@ -5,6 +5,7 @@
 #include "kelvo/core/CDynTable.h"
 #include "kelvo/io/CFileSp.h"
 
+#include <functional>
 #include <string>
 
 class CPlugInWalk : public CBaseObject {
@@ -26,6 +27,11 @@ public:
 
     // The name without folder and extension.
     static std::string FileTitle(const CFileSp &file);
+
+    // Walks the folder and hands each library found, by title and path, to load; stops at the first
+    // code load returns. 9 when no walk can be made; -43 when emptyIsMissing and nothing was found.
+    using LoadProc = std::function<long(const char *title, const char *path)>;
+    static long LoadEach(const std::string &folder, const LoadProc &load, bool emptyIsMissing = false);
 
 private:
     CDynTable<CFileSp *> *files_ = nullptr;
