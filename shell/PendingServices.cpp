@@ -2,6 +2,7 @@
 
 #include "kelvo/app/CAppl.h"
 #include "kelvo/core/ResultCodes.h"
+#include "shell/CAskTablet.h"
 #include "shell/DocumentCommands.h"
 #include "shell/RoomSystem.h"
 
@@ -99,9 +100,18 @@ const char *ShowFileName() { return ::ShowFileName(); }
 long OpenShow(const CFileSp &spec) { return ::OpenShow(&spec); }
 long SaveShow(long mode) { return ::SaveShow(uint8_t(mode != 0)); }
 
-long AskTabletChoice(const char *, const char *, const char *, const char *)
+// The real tablet answers once the room system has registered it; a result a test set stands in for it.
+long AskTabletChoice(const char *text, const char *act, const char *dontAct, const char *cancel)
 {
-    return Note("AskTabletChoice", kErrCancelled);
+    {
+        std::lock_guard<std::mutex> hold(lock);
+        if (results.count("AskTabletChoice")) {
+            ++calls["AskTabletChoice"];
+            return results["AskTabletChoice"];
+        }
+        ++calls["AskTabletChoice"];
+    }
+    return ::AskTabletChoice(text, act, dontAct, cancel);
 }
 
 void ShowMaximizedInFront() { Note("ShowMaximizedInFront"); }

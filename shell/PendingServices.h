@@ -62,8 +62,8 @@ const char *ShowFileName();
 long OpenShow(const CFileSp &spec);
 long SaveShow(long mode);
 
-// The ask tablet's three-way prompt: 0 act, 26 don't act, 24 cancel. Without a tablet the answer is
-// cancel, so nothing is lost unasked.
+// The ask tablet's three-way prompt (the real one; tests may set its answer): 0 act, 26 don't act, 24 cancel.
+// Without a registered tablet the answer counts as cancel, so nothing is lost unasked.
 long AskTabletChoice(const char *text, const char *act, const char *dontAct, const char *cancel);
 
 // Raising the running window maximized and in front (window back end).
