@@ -1,6 +1,5 @@
 #include "player/CAnimMgr.h"
 
-#include "kelvo/app/CPlatform.h"
 #include "kelvo/core/CMemPool.h"
 #include "kelvo/core/ResultCodes.h"
 #include "player/CDLL.h"
@@ -41,18 +40,7 @@ size_t CAnimMgr::CountAnimRecords(const SAnimRec *records)
 
 long CAnimMgr::LoadPlugIns(const char *folder)
 {
-    auto walk = std::unique_ptr<CPlugInWalk>(new (std::nothrow) CPlugInWalk);
-    if (!walk || !walk->IsValid())
-        return kErrMemory;
-    std::string path;
-    if (long rc = CPlatform::ResolveApplRelative(folder, path)) return rc;
-    walk->Start(path);
-    for (const std::string &file : walk->Files()) {
-        long rc = LoadPlugIn(CPlugInWalk::FileTitle(file).c_str(), file.c_str());
-        if (rc != kNoErr && rc != kErrNothing && rc != kErrFileNotFound)
-            return rc;
-    }
-    return kNoErr;
+    return CPlugInWalk::LoadEach(folder, [this](const char *title, const char *path) { return LoadPlugIn(title, path); });
 }
 
 long CAnimMgr::LoadPlugIn(const char *title, const char *file)

@@ -1,6 +1,7 @@
 #include "player/CPlugInWalk.h"
 
 #include "kelvo/app/CAppl.h"
+#include "kelvo/app/CPlatform.h"
 #include "kelvo/core/ResultCodes.h"
 #include "os/CFolderWalk.h"
 
@@ -38,6 +39,20 @@ std::string CPlugInWalk::FileTitle(const std::string &path)
     std::string leaf = slash == std::string::npos ? path : path.substr(slash + 1);
     size_t dot = leaf.find_last_of('.');
     return dot == std::string::npos ? leaf : leaf.substr(0, dot);
+}
+
+long CPlugInWalk::LoadEach(const char *folder, const LoadProc &load)
+{
+    std::string path;
+    if (long rc = CPlatform::ResolveApplRelative(folder, path)) return rc;
+    CPlugInWalk walk;
+    walk.Start(path);
+    for (const std::string &file : walk.Files()) {
+        long rc = load(FileTitle(file).c_str(), file.c_str());
+        if (rc != kNoErr && rc != kErrNothing && rc != kErrFileNotFound)
+            return rc;
+    }
+    return kNoErr;
 }
 
 }  // namespace player

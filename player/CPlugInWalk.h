@@ -3,6 +3,7 @@
 
 #include "kelvo/core/CBaseObject.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,11 @@ public:
 
     // The name without folder and extension.
     static std::string FileTitle(const std::string &path);
+
+    // Walks the application-relative folder and hands each library found, by title and path, to load.
+    // A library that is missing or lists nothing is passed over; any other code stops the walk.
+    using LoadProc = std::function<long(const char *title, const char *path)>;
+    static long LoadEach(const char *folder, const LoadProc &load);
 
 private:
     void Walk(const std::string &folder, int depth);
