@@ -27,7 +27,6 @@ public:
     // Slots 0 .. 6; the last belongs to the show's media folder.
     static constexpr size_t kFolderSlots = 7;
     static constexpr size_t kMediaFolderSlot = 6;
-    static constexpr int64_t kFadeStepMs = 100;
 
     CSoundMgr();
     ~CSoundMgr() override;
@@ -80,8 +79,6 @@ private:
     void EmptyFoundFiles();
     void StopCD();
     void StopWave();
-    void FadeOne(float seconds, bool cd);
-    static void WaitForStep();
 
     uint8_t waveContinuing_ = 0;
     CCDController *cd_ = nullptr;

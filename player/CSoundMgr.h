@@ -17,7 +17,6 @@ namespace player {
 
 class CSoundMgr : public CBaseObject {
 public:
-    static constexpr int64_t kFadeStepMs = 100;
 
     CSoundMgr();
     // The closing fades (2 s for a CD this program started, then 2 s for the wave sound), then the CD
@@ -44,8 +43,6 @@ public:
 private:
     void StopCD();
     void StopWave();
-    void FadeOne(float seconds, bool cd);
-    static void WaitForStep();
 
     uint8_t waveContinuing_ = 0;
     CCDController *cd_ = nullptr;
