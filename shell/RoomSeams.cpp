@@ -1,9 +1,13 @@
 #include "shell/RoomSeams.h"
 
+#include "collect/CNanoFilmstrip.h"
+#include "effects/CPrintPreview.h"
 #include "engine/CStack.h"
 #include "kelvo/app/CAppl.h"
+#include "kelvo/app/KelvoSys.h"
 #include "kelvo/core/ResultCodes.h"
 #include "kelvo/ui/CElement.h"
+#include "kelvo/ui/CImElement.h"
 #include "shell/CInOutRoomButtons.h"
 #include "shell/CMainMenu.h"
 #include "shell/CRoomData.h"
@@ -16,7 +20,6 @@ namespace {
 
 CInOutRoomButtons *g_inButtons = nullptr;
 CInOutRoomButtons *g_outButtons = nullptr;
-bool g_printPreview = false;
 
 void Seam(const char *name)
 {
@@ -42,6 +45,33 @@ CInOutRoomButtons *MakePanel(CElement *room, const char *containerName, long out
         return nullptr;
     }
     return panel;
+}
+
+// The out room's print buttons until the out room itself comes: "print one" prints the current slide,
+// "print all" every slide. A press counts on an opaque part of a lit button; without slides it beeps.
+long PrintButton(CElement *element, CElement **taken, C2iVector local, long index)
+{
+    auto *button = dynamic_cast<CImElement *>(element);
+    if (!button || button->ImOpacity() < 0.5f || !button->TestOpacity(local, 191)) return kNoErr;
+    if (taken) *taken = element;
+    CNanoFilmstrip *strip = NanoFilmstrip();
+    if (strip && strip->CountUsedSlides() == 0) {
+        KelvoBeep_();
+        return kNoErr;
+    }
+    if (CPrintPreview *preview = PrintPreview()) preview->PrintSlides(index, 0);
+    return kNoErr;
+}
+
+long OnOutPrintSlide(CElement *element, CElement **taken, C2iVector local, const CPlatformEvent &)
+{
+    CNanoFilmstrip *strip = NanoFilmstrip();
+    return PrintButton(element, taken, local, strip ? strip->CurrentIndex() : 0);
+}
+
+long OnOutPrintAll(CElement *element, CElement **taken, C2iVector local, const CPlatformEvent &)
+{
+    return PrintButton(element, taken, local, -1);
 }
 
 } // namespace
@@ -92,9 +122,22 @@ long SetUpInRoom(CElement *mapRoom)
 
 long SetUpOutRoom(CElement *mapRoom)
 {
+    // Only the button panel, its print buttons and the print preview: the mini TV, the web dialog and
+    // the state block come with the out room itself.
     Seam("SetUpOutRoom");
-    if (mapRoom && !g_outButtons) g_outButtons = MakePanel(mapRoom->FindByPathName("out room"), "outButtonsContainer", 1);
-    return kNoErr;
+    CElement *outRoom = mapRoom ? mapRoom->FindByPathName("out room") : nullptr;
+    if (!outRoom) return kErrNotFound;
+    if (!g_outButtons) {
+        g_outButtons = MakePanel(outRoom, "outButtonsContainer", 1);
+        if (g_outButtons) {
+            g_outButtons->bigButtons[3]->SetButtonHandler(OnOutPrintSlide);
+            g_outButtons->bigButtons[4]->SetButtonHandler(OnOutPrintAll);
+        }
+    }
+    CElement *panel = outRoom->FindByPathName("printPreview");
+    if (!panel) return kErrNotFound;
+    CPrintPreview *preview = PrintPreview();
+    return preview ? preview->Init(panel, 0) : kErrMemory;
 }
 
 long SaveInRoomState(long) { Seam("SaveInRoomState"); return kNoErr; }
@@ -143,25 +186,36 @@ bool MakePlaybackShortcuts(CElement *) { Seam("CPlaybackShortcuts"); return true
 bool MakePebbleOperations(CElement *) { Seam("CPebbleSysOps"); return true; }
 bool MakeDesktop(CElement *) { Seam("CDesktop"); return true; }
 
-bool MakePrintPreview()
-{
-    Seam("CPrintPreview");
-    g_printPreview = true;
-    return true;
-}
-
-void DeleteRoomObjects() { g_printPreview = false; }
+void DeleteRoomObjects() {}
 
 bool BuilderPanelShown() { return false; }
 void SetBuilderPanelShown(uint8_t) { Seam("CSSCWidget"); }
-bool PrintPreviewShown() { return false; }
-void OpenPrintPreview() { Seam("CPrintPreview::Open"); }
-void HidePrintPreview() {}
+bool PrintPreviewShown() { return PrintPreview() && PrintPreview()->IsShown(); }
+
+void OpenPrintPreview()
+{
+    if (CPrintPreview *preview = PrintPreview()) preview->Open(1.0f, 0);
+}
+
+void HidePrintPreview()
+{
+    if (CPrintPreview *preview = PrintPreview()) preview->Hide();
+}
 bool WebDialogUp() { return false; }
 void ClosePlaybackShortcuts() { Seam("CPlaybackShortcuts::Close"); }
-bool PrintPreviewExists() { return g_printPreview; }
-long PageSetup() { Seam("CPrintPreview::PageSetup"); return kErrCancelled; }
-long PrintSlides(long) { Seam("CPrintPreview::PrintSlides"); return kNoErr; }
+bool PrintPreviewExists() { return PrintPreview() != nullptr; }
+
+long PageSetup()
+{
+    CPrintPreview *preview = PrintPreview();
+    return preview ? preview->PageSetup() : kErrMemory;
+}
+
+long PrintSlides(long index)
+{
+    CPrintPreview *preview = PrintPreview();
+    return preview ? preview->PrintSlides(index, 0) : kErrMemory;
+}
 
 CInOutRoomButtons *GetInRoomButtons() { return g_inButtons; }
 CInOutRoomButtons *GetOutRoomButtons() { return g_outButtons; }

@@ -9,6 +9,7 @@
 #include "shell/CUITrans.h"
 #include "shell/MainCanvasAccess.h"
 #include "shell/MenuServices.h"
+#include "shell/RoomSeams.h"
 #include "shell/RoomSystem.h"
 
 namespace {
@@ -44,6 +45,9 @@ void InstallRoomServices()
     CMenuServices menus = MenuServices();
     menus.currentRoom = CurrentRoom;
     menus.requestRoom = RequestRoom;
+    menus.printPreviewExists = RoomSeams::PrintPreviewExists;
+    menus.pageSetup = RoomSeams::PageSetup;
+    menus.printSlides = RoomSeams::PrintSlides;
     SetMenuServices(menus);
 
     CPlayShowServices play;
