@@ -109,7 +109,7 @@ long DrawPrintPage(cairo_t *cr, const CPrintRun &run, const CPrintCells &cells, 
     long rc = kNoErr;
     const size_t entries = run.Entries();
     const size_t first = page * cells.PerPage();
-    for (long r = 0; r < cells.n && rc == kNoErr && first < entries; ++r) {
+    for (long r = 0; r < cells.n && rc == kNoErr && first + size_t(r) * size_t(cells.n) < entries; ++r) {
         std::vector<CellPicture> row(size_t(cells.n));
         for (long c = 0; c < cells.n; ++c) {
             const size_t e = first + size_t(r) * size_t(cells.n) + size_t(c);
