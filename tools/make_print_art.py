@@ -169,7 +169,7 @@ def preview():
 def page_setup():
     w, h = 360, 250
     panel = plate("ps_panel.png", w, h, 245)
-    backdrop = png("ps_backdrop.png", 8, 8, lambda x, y: SLATE + (150,))
+    backdrop = png("ps_backdrop.png", 8, 8, lambda x, y: (10, 12, 18, 140))
 
     def radio(name, label, rect):
         rw, rh = rect[3] - rect[1], rect[2] - rect[0]

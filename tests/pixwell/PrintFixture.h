@@ -10,6 +10,7 @@
 #include "kelvo/gfx/CPngFile.h"
 #include "pixwell/CImLink.h"
 #include "pixwell/CPrintImage.h"
+#include "pixwell/PrintLayout.h"
 
 #include <gtest/gtest.h>
 
