@@ -257,15 +257,19 @@ TEST_F(PrintRoom, AMissingPictureClosesThePreviewWithTheRowsDrawnSoFar)
     EXPECT_TRUE(Near(PaperCell(2, 3), 0xFFFFFF, 1)) << "row 1 was not";
 }
 
-TEST_F(PrintRoom, ADirectPrintWithAMissingPictureLeavesNoPdf)
+TEST_F(PrintRoom, ADirectPrintWithAMissingOrDamagedPictureLeavesNoPdf)
 {
     AddSlides(3);
-    fs::remove(Picture(1));
-    Off().InjectKey(kVkReturn, 13);
-    EXPECT_NE(preview->PrintSlides(-1, 0), 0);
-    EXPECT_EQ(Notified(46), 1);
-    EXPECT_FALSE(fs::exists(pdf));
-    for (const auto &e : fs::directory_iterator(scratch)) EXPECT_NE(e.path().extension(), ".pdf") << e.path();
+    for (bool damaged : {false, true}) {
+        if (damaged) std::ofstream(Picture(1), std::ios::trunc) << "not a picture any more";
+        else fs::rename(Picture(1), Picture(9));
+        if (!damaged) Off().InjectKey(kVkReturn, 13);   // the first print runs the page setup
+        EXPECT_NE(preview->PrintSlides(-1, 0), 0) << damaged;
+        EXPECT_EQ(Notified(46), damaged ? 2 : 1);
+        EXPECT_FALSE(fs::exists(pdf)) << damaged;
+        for (const auto &e : fs::directory_iterator(scratch)) EXPECT_NE(e.path().extension(), ".pdf") << e.path();
+        if (!damaged) fs::rename(Picture(9), Picture(1));
+    }
 }
 
 TEST_F(PrintRoom, APdfInAFolderThatCannotBeWrittenTellsTheFileCode)
