@@ -2,12 +2,16 @@
 
 #include "collect/CollectSeams.h"
 #include "collect/PlayFromSequence.h"
+#include "effects/WebExportServices.h"
 #include "engine/EngineMessages.h"
 #include "shell/AppString.h"
+#include "shell/ButtonPress.h"
+#include "shell/CAskTablet.h"
 #include "shell/COrnashow.h"
 #include "shell/CTempFileTable.h"
 #include "shell/CUITrans.h"
 #include "shell/MainCanvasAccess.h"
+#include "shell/CRoomData.h"
 #include "shell/MenuServices.h"
 #include "shell/RoomSystem.h"
 
@@ -50,4 +54,10 @@ void InstallRoomServices()
     play.mainCanvas = KitMainCanvas;
     play.currentRoom = CurrentRoom;
     SetPlayShowServices(play);
+
+    CWebExportServices web;
+    web.templateFolders = TemplateFolders;
+    web.askTablet = AskTablet;
+    web.trackButtonPress = TrackButtonPress;
+    SetWebExportServices(web);
 }
