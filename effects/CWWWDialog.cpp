@@ -161,7 +161,7 @@ long CWWWDialog::Init(CElement *root)
     if (long err = textEntry_->TeBegin(okEnv, 0, "textEntryBox", nullptr)) return err;
     // Started for its style; put away until a slot is pressed, so the program keeps the keys.
     textEntry_->TeSuspend(0, kErrNo, 0);
-    textEntry_->Hide(0);
+    textEntry_->Hide(1);
     textEntry_->RootElement()->SetUserData(2, self);
     textEntry_->SetNotifyHandler(TextEntryNote, nullptr);
 
@@ -210,7 +210,7 @@ long CWWWDialog::CommitTextEntry(long note)
     return kNoErr;
 }
 
-void CWWWDialog::FinishTyping()
+void CWWWDialog::StopTyping()
 {
     if (textEntry_ && textEntry_->TeActive()) textEntry_->TeSuspend(0, kErrNo, 0);
     if (textEntry_ && textEntry_->Visible()) textEntry_->Hide(1);
@@ -220,7 +220,7 @@ long CWWWDialog::StartTyping(long slot, CElement **taken, CElement *element)
 {
     if (!textEntry_ || !textEntry_->TeRunning()) return kNoErr;
     if (taken) *taken = element;
-    FinishTyping();
+    StopTyping();
     PlaceTextEntry(slot);
     editingSlot_ = slot;
     CTxElement *target = slot == kLinkSlot ? linkSlot_ : emailSlot_;
@@ -254,7 +254,7 @@ long CWWWDialog::OnTemplateSlot(CElement *element, CElement **taken, C2iVector, 
 {
     CWWWDialog *dialog = Of(element);
     if (!dialog || !dialog->templates_ || dialog->templates_->Count() == 0) return kNoErr;
-    dialog->FinishTyping();
+    dialog->StopTyping();
     long index = (long(element->UserData(1)) + 1) % dialog->templates_->Count();
     element->SetUserData(1, index);
     dialog->ShowTemplate(index);
@@ -269,7 +269,7 @@ long CWWWDialog::OnScaleToggle(CElement *element, CElement **taken, C2iVector, c
     if (taken) *taken = element;
     auto *toggle = dialog->scaleToggle_;
     if (toggle->ImOpacity() != 1.0f) return kNoErr;
-    dialog->FinishTyping();
+    dialog->StopTyping();
     toggle->SetImage(toggle->ImageIndex() == 0 ? 1 : 0, 0, 1, 1, 1);
     return kNoErr;
 }
@@ -277,7 +277,7 @@ long CWWWDialog::OnScaleToggle(CElement *element, CElement **taken, C2iVector, c
 long CWWWDialog::Close(CElement *button, CElement **taken)
 {
     if (taken) *taken = button;
-    FinishTyping();
+    StopTyping();
     if (!WebExport::TrackButtonPress(button)) return 0;
     if (auto *image = dynamic_cast<CImElement *>(button)) image->SetImage(0, 0, 1, 1, 1);
     SetShown(0);

@@ -37,6 +37,9 @@ public:
     // Writes the pages. 0 (also when there is nothing to write, after a message), 24 when the user
     // cancelled, or the first failure's code.
     long Export();
+    // Commits a running entry and puts the editor away: before anything else in the dialog happens, and
+    // when the room goes.
+    void StopTyping();
 
     // The web-dialog-shown byte: set by Open, cleared by OK and Cancel.
     static bool Shown();
@@ -70,8 +73,6 @@ private:
     static CWWWDialog *Of(CElement *element);
     static long TextEntryNote(CTeCanvas *editor, long note, void *data);
     long StartTyping(long slot, CElement **taken, CElement *element);
-    // A running entry is committed before anything else in the dialog happens.
-    void FinishTyping();
     void ShowTemplate(long index);
     long Close(CElement *button, CElement **taken);
 

@@ -111,6 +111,7 @@ long LeaveOutRoom(CCFEntryParms *)
 {
     Seam("LeaveOutRoom");
     if (g_outButtons) g_outButtons->CloseActivePanel();
+    if (g_webDialog) g_webDialog->StopTyping();
     return kNoErr;
 }
 

@@ -181,6 +181,16 @@ TEST_F(WebDialog, TypedTextIsCommittedAndAnEmptyEntryKeepsTheOldText)
     Click(dialog->EmailSlot());
     EXPECT_EQ(dialog->LinkSlot()->TxText(), "https://example.invalid/");
     EXPECT_EQ(dialog->EmailSlot()->TxText(), "me@example.invalid");
+
+    // Leaving the room puts the editor away with what was typed.
+    Click(dialog->LinkSlot());
+    Off().InjectText("x");
+    Beat();
+    ASSERT_TRUE(dialog->TextEntry()->Visible());
+    GoTo(kInRoom);
+    EXPECT_FALSE(dialog->TextEntry()->Visible());
+    EXPECT_FALSE(dialog->TextEntry()->TeActive());
+    EXPECT_EQ(dialog->LinkSlot()->TxText(), "x");
 }
 
 TEST_F(WebDialog, TheSizeToggleIgnoresPressesWhileNotFullyOpaque)
