@@ -70,6 +70,11 @@ CWWWDialog::CWWWDialog() { valid = 1; }
 
 CWWWDialog::~CWWWDialog()
 {
+    // The panel may outlive the dialog: its handlers then find no dialog and do nothing.
+    for (CElement *e : {root_, static_cast<CElement *>(emailSlot_), static_cast<CElement *>(linkSlot_),
+                        static_cast<CElement *>(templateSlot_), static_cast<CElement *>(scaleToggle_),
+                        static_cast<CElement *>(cancelButton_), static_cast<CElement *>(okButton_)})
+        if (e && CElement::IsLive(e) && e->UserData(0) == reinterpret_cast<intptr_t>(this)) e->SetUserData(0, 0);
     if (textEntry_) {
         textEntry_->SetNotifyHandler(nullptr, nullptr);
         delete textEntry_;
@@ -150,9 +155,15 @@ long CWWWDialog::Init(CElement *root)
                         static_cast<CElement *>(templateSlot_), static_cast<CElement *>(scaleToggle_),
                         static_cast<CElement *>(cancelButton_), static_cast<CElement *>(okButton_)})
         e->SetUserData(0, self);
-    templateSlot_->SetUserData(1, 0);
+    if (!textEntry_) templateSlot_->SetUserData(1, 0);
 
     // The editor covers the slot inside its border: from (3, 4) to 3 and 4 pixels short of the far sides.
+    if (textEntry_) {
+        // Bound again: the editor made the first time stays, and so does the choice when it still names one.
+        if (TemplateIndex() < 0 || TemplateIndex() >= templates_->Count()) templateSlot_->SetUserData(1, 0);
+        ShowTemplate(TemplateIndex());
+        return kNoErr;
+    }
     const CiRect slot = emailSlot_->Location();
     textEntry_ = new (std::nothrow) CTeCanvas(CiRect(0, 0, std::max(slot.Height() - 8, 12), std::max(slot.Width() - 6, 40)));
     if (!textEntry_) return kErrMemory;
