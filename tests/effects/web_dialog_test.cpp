@@ -18,6 +18,7 @@
 #include "shell/RoomSeams.h"
 
 #include <functional>
+#include <memory>
 
 using namespace webtest;
 
@@ -48,6 +49,7 @@ protected:
             dialog->Init(Root());
         }
         RoomsFixture::TearDown();
+        invalidLinks.clear();
         fs::remove_all(dir);
     }
 
@@ -82,7 +84,9 @@ protected:
             CSeqElement *slide = strip->SlideAt(long(i));
             ASSERT_NE(slide, nullptr);
             if (slots[i] == "?") {
-                slide->link = new CImLink;   // a link that names no file is not valid
+                // A link that names no file is not valid; it is the test's, not the link table's.
+                invalidLinks.push_back(std::make_unique<CImLink>());
+                slide->link = invalidLinks.back().get();
             } else if (!slots[i].empty()) {
                 ASSERT_EQ(GetImLinkMgr()->AcquireOne(slide->link, CFileSp(slots[i])), 0) << slots[i];
             }
@@ -113,6 +117,7 @@ protected:
     long initResult = -1;
     int dialogs = 0;
     CFileDialogResult folderAnswer{24, "", ""};
+    std::vector<std::unique_ptr<CImLink>> invalidLinks;
 };
 
 TEST_F(WebDialog, ButtonSixOpensTheDialogOnlyForAShowWithAPicture)
