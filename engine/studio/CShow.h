@@ -12,7 +12,7 @@ class CImLink;
 class CPage;
 class CSeqElement;
 
-// A layout page bound to the show page file of the link (engine/CLayoutPage).
+// A layout page bound to the show page file of the link (engine/studio/CLayoutPage).
 CPage *MakeShowLayoutPage(CImLink *link, const char *transitionName, float speed, int32_t width, int32_t height);
 
 // What the page list asks of parts of the program built elsewhere. An entry left null does the least and
