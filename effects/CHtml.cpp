@@ -1,13 +1,13 @@
 #include "effects/CHtml.h"
 
-#include "effects/WebExportServices.h"
-#include "engine/CImFlip.h"
-#include "engine/CImLinkMgr.h"
-#include "engine/CSavedFile.h"
-#include "engine/EngineMessages.h"
+#include "engine/common/CImFlip.h"
+#include "engine/studio/CImLinkMgr.h"
+#include "engine/common/CSavedFile.h"
+#include "engine/common/EngineMessages.h"
 #include "kelvo/core/ResultCodes.h"
 #include "kelvo/io/CFile.h"
 #include "pixwell/CPixwell_SaveImage.h"
+#include "shell/kit/CAskTablet.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -235,7 +235,7 @@ long CHtml::WritePageFile()
     if (target.Set(OutputPath(PlainName(pageFileName))) != kNoErr) return Fail(EStep::kPage, kErrBadData);
     if (askBeforeOverwriting && CFile::Exists(target) == kNoErr) {
         const std::string question = EngineMessages::AppText(146);
-        if (WebExport::AskTablet(question.c_str(), 1) != kNoErr) return kErrCancelled;
+        if (AskTablet(question.c_str(), 1) != kNoErr) return kErrCancelled;
         askBeforeOverwriting = 0;
     }
     std::string page;

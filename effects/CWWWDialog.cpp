@@ -3,8 +3,8 @@
 #include "collect/CNanoFilmstrip.h"
 #include "effects/CHtmlWalk.h"
 #include "effects/WebExportServices.h"
-#include "engine/CSeqElement.h"
-#include "engine/EngineMessages.h"
+#include "engine/studio/CSeqElement.h"
+#include "engine/common/EngineMessages.h"
 #include "kelvo/app/CPlatform.h"
 #include "kelvo/app/CProgress.h"
 #include "kelvo/core/ResultCodes.h"
@@ -14,6 +14,7 @@
 #include "kelvo/ui/CResourceEnv.h"
 #include "kelvo/ui/CTeCanvas.h"
 #include "kelvo/ui/CTxElement.h"
+#include "shell/kit/ButtonPress.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -289,7 +290,7 @@ long CWWWDialog::Close(CElement *button, CElement **taken)
 {
     if (taken) *taken = button;
     StopTyping();
-    if (!WebExport::TrackButtonPress(button)) return 0;
+    if (!TrackButtonPress(button)) return 0;
     if (auto *image = dynamic_cast<CImElement *>(button)) image->SetImage(0, 0, 1, 1, 1);
     SetShown(0);
     if (Usable(root_)) root_->Hide(1);

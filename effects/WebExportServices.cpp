@@ -22,14 +22,4 @@ long TemplateFolderText(std::string &text)
     return kNoErr;
 }
 
-long AskTablet(const char *text, unsigned char withCancel)
-{
-    return g_services.askTablet ? g_services.askTablet(text, withCancel) : kErrState;
-}
-
-bool TrackButtonPress(CElement *button)
-{
-    return g_services.trackButtonPress ? g_services.trackButtonPress(button) != 0 : true;
-}
-
 } // namespace WebExport

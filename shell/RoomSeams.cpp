@@ -2,17 +2,17 @@
 
 #include "collect/CNanoFilmstrip.h"
 #include "effects/CWWWDialog.h"
-#include "engine/CSeqElement.h"
-#include "engine/CStack.h"
+#include "engine/common/CStack.h"
+#include "engine/studio/CSeqElement.h"
 #include "kelvo/app/CAppl.h"
 #include "kelvo/app/KelvoSys.h"
 #include "kelvo/core/ResultCodes.h"
 #include "kelvo/ui/CElement.h"
 #include "kelvo/ui/CImElement.h"
 #include "pixwell/CImLink.h"
-#include "shell/AppString.h"
+#include "shell/kit/AppString.h"
 #include "shell/CInOutRoomButtons.h"
-#include "shell/CMainMenu.h"
+#include "collect/CMainMenu.h"
 #include "shell/CRoomData.h"
 
 #include <set>

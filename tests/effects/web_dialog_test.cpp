@@ -6,14 +6,14 @@
 #include "collect/CNanoFilmstrip.h"
 #include "effects/CHtmlWalk.h"
 #include "effects/CWWWDialog.h"
-#include "engine/CImLinkMgr.h"
-#include "engine/CSeqElement.h"
+#include "engine/studio/CImLinkMgr.h"
+#include "engine/studio/CSeqElement.h"
 #include "kelvo/app/KelvoSys.h"
 #include "kelvo/ui/CTeCanvas.h"
 #include "kelvo/ui/CTxElement.h"
 #include "os/CFileDialog.h"
 #include "pixwell/CImLink.h"
-#include "shell/AppString.h"
+#include "shell/kit/AppString.h"
 #include "shell/CInOutRoomButtons.h"
 #include "shell/RoomSeams.h"
 
@@ -238,6 +238,38 @@ TEST_F(WebDialog, OkAsksForAFolderAndWritesOnePagePerUsedSlide)
     EXPECT_EQ(written.ImageSize().x, 320);
     EXPECT_EQ(written.ImageSize().y, 240);
     EXPECT_EQ(dialog->LastFailure(), CHtml::EStep::kNone);
+}
+
+// A second export into the same folder asks once on the ask tablet: Esc there ends it, OK replaces
+// every page without asking again.
+TEST_F(WebDialog, AnExistingPageIsAskedAboutOnce)
+{
+    Slides({Picture("a.jpg", 0xC03020).string(), Picture("b.jpg", 0x20C030).string()});
+    fs::create_directories(dir / "out");
+    folderAnswer = {0, (dir / "out").string(), dir.string()};
+    const std::string page1 = dir / "out" / (AppStringCopy(121) + "0001.htm");
+    const std::string page2 = dir / "out" / (AppStringCopy(121) + "0002.htm");
+    ASSERT_EQ(dialog->Export(), 0);
+    WriteText(page1, "old 1");
+    WriteText(page2, "old 2");
+    const std::string question = AppStringCopy(146);
+    struct Row { int32_t vk; uint8_t ch; long result; const char *page1, *page2; } rows[] = {
+        {27, 0, 24, "old 1", "old 2"},
+        {13, 13, 0, "", ""},
+    };
+    for (const Row &r : rows) {
+        CAppl::ClearSaid();
+        Off().InjectKey(r.vk, r.ch);
+        EXPECT_EQ(dialog->Export(), r.result);
+        EXPECT_EQ(Count("ask", question), 1);
+        if (*r.page1) {
+            EXPECT_EQ(ReadText(page1), r.page1);
+            EXPECT_EQ(ReadText(page2), r.page2);
+        } else {
+            EXPECT_NE(ReadText(page1).find("a.jpg"), std::string::npos);
+            EXPECT_NE(ReadText(page2).find("b.jpg"), std::string::npos);
+        }
+    }
 }
 
 TEST_F(WebDialog, ACancelledFolderWritesNothing)

@@ -2,8 +2,7 @@
 #include "web_fixture.h"
 
 #include "effects/CHtml.h"
-#include "effects/WebExportServices.h"
-#include "engine/EngineMessages.h"
+#include "engine/common/EngineMessages.h"
 #include "kelvo/app/CAppl.h"
 #include "kelvo/app/KelvoSys.h"
 #include "kelvo/backend/CBackend.h"
@@ -15,9 +14,6 @@
 using namespace webtest;
 
 namespace {
-
-std::vector<std::string> g_asked;
-long g_answer = 0;
 
 class WebPage : public ::testing::Test {
 protected:
@@ -32,19 +28,10 @@ protected:
         fs::create_directories(templates);
         fs::create_directories(out);
         EngineMessages::SetTextProc([](long n, const char *) { return "string " + std::to_string(n); });
-        g_asked.clear();
-        g_answer = 0;
-        CWebExportServices services;
-        services.askTablet = [](const char *text, unsigned char) {
-            g_asked.push_back(text);
-            return g_answer;
-        };
-        SetWebExportServices(services);
         WriteBmp(templates / "my summer.tif.bmp", 40, 20, 0x2080C0);
     }
     void TearDown() override
     {
-        SetWebExportServices({});
         EngineMessages::SetTextProc(nullptr);
         fs::remove_all(dir);
         KelvoSysTerminate_(0);
@@ -194,22 +181,18 @@ TEST_F(WebPage, AMissingPictureStopsThePageWithThePictureStep)
     EXPECT_EQ(nothing.WritePicture(), 1);   // no link, no folder
 }
 
-TEST_F(WebPage, AnExistingPageIsAskedAboutOnceAndCancelEndsTheExport)
+// With no answer to the question (no ask tablet here) an existing page is left as it was.
+TEST_F(WebPage, AnExistingPageIsNotReplacedWithoutAYes)
 {
     WriteText(out / "page0001.htm", "old 1");
-    WriteText(out / "page0002.htm", "old 2");
     auto html = Make("new");
     html->SetImageLink(Link(templates / "my summer.tif.bmp"));
-    g_answer = 24;
     EXPECT_EQ(html->WritePage("page0001.htm", 1), 24);
     EXPECT_EQ(ReadText(out / "page0001.htm"), "old 1");
     EXPECT_EQ(html->FailedStep(), CHtml::EStep::kNone);
-    g_answer = 0;
+    html->askBeforeOverwriting = 0;
     EXPECT_EQ(html->WritePage("page0001.htm", 1), 0);
-    EXPECT_EQ(html->WritePage("page0002.htm", 2), 0);
-    EXPECT_EQ(g_asked, (std::vector<std::string>{"string 146", "string 146"}));
     EXPECT_EQ(ReadText(out / "page0001.htm"), "new");
-    EXPECT_EQ(ReadText(out / "page0002.htm"), "new");
 }
 
 TEST_F(WebPage, TheSixReferenceWordsCopyTheirFilesAndPlaceholdersCopyNothing)

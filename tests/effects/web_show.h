@@ -3,12 +3,12 @@
 // its checksum, and pictures worth looking at in the exported pages.
 #pragma once
 
-#include "engine/CImLinkMgr.h"
-#include "engine/CSavedFile.h"
-#include "engine/CSeqElement.h"
-#include "engine/CStack.h"
-#include "engine/GlobalObjects.h"
-#include "engine/ShowStream.h"
+#include "engine/studio/CImLinkMgr.h"
+#include "engine/common/CSavedFile.h"
+#include "engine/studio/CSeqElement.h"
+#include "engine/common/CStack.h"
+#include "engine/common/GlobalObjects.h"
+#include "engine/studio/ShowStream.h"
 #include "kelvo/core/CMemPool.h"
 #include "kelvo/core/ResultCodes.h"
 #include "kelvo/gfx/CImage.h"
