@@ -53,8 +53,8 @@ public:
     // Copies the value cut to 255 bytes and says whether it is there (not empty).
     static uint8_t SetText(char (&field)[kTextBytes], const char *value);
 
-    // The current slide's picture file name in the output folder: the Part's name, numbered when another
-    // picture of this export already took it.
+    // The current slide's picture file name in the output folder: PictureFileName of its leaf, numbered
+    // when another picture of this export already took it.
     const std::string &PictureName();
     EStep FailedStep() const { return failed_; }
 
