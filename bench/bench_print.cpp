@@ -7,8 +7,8 @@
 // memory of one run is not the other's.
 #include "collect/CNanoFilmstrip.h"
 #include "effects/CPrintPreview.h"
-#include "engine/CImLinkMgr.h"
-#include "engine/CSeqElement.h"
+#include "engine/studio/CImLinkMgr.h"
+#include "engine/studio/CSeqElement.h"
 #include "kelvo/app/KelvoSys.h"
 #include "kelvo/io/CFileSp.h"
 #include "os/CFileDialog.h"

@@ -2,7 +2,7 @@
 
 #include "collect/CNanoFilmstrip.h"
 #include "effects/PrintPictureSource.h"
-#include "engine/CSeqElement.h"
+#include "engine/studio/CSeqElement.h"
 #include "kelvo/app/CAppl.h"
 #include "kelvo/app/CPlatform.h"
 #include "kelvo/app/CPointerGuards.h"
@@ -14,9 +14,9 @@
 #include "pixwell/CPrintImageEnhance.h"
 #include "pixwell/CPrintLabelFont.h"
 #include "pixwell/PrintPage.h"
-#include "shell/AppString.h"
-#include "shell/ButtonPress.h"
-#include "shell/CAskTablet.h"
+#include "shell/kit/AppString.h"
+#include "shell/kit/ButtonPress.h"
+#include "shell/kit/CAskTablet.h"
 
 #include <cairo.h>
 

@@ -1,7 +1,7 @@
 #include "effects/PrintPictureSource.h"
 
-#include "engine/CImFlip.h"
-#include "engine/CImLinkMgr.h"
+#include "engine/common/CImFlip.h"
+#include "engine/studio/CImLinkMgr.h"
 #include "kelvo/core/ResultCodes.h"
 #include "pixwell/PrintPage.h"
 

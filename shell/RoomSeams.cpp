@@ -2,14 +2,18 @@
 
 #include "collect/CNanoFilmstrip.h"
 #include "effects/CPrintPreview.h"
-#include "engine/CStack.h"
+#include "effects/CWWWDialog.h"
+#include "engine/common/CStack.h"
+#include "engine/studio/CSeqElement.h"
 #include "kelvo/app/CAppl.h"
 #include "kelvo/app/KelvoSys.h"
 #include "kelvo/core/ResultCodes.h"
 #include "kelvo/ui/CElement.h"
 #include "kelvo/ui/CImElement.h"
+#include "pixwell/CImLink.h"
+#include "shell/kit/AppString.h"
 #include "shell/CInOutRoomButtons.h"
-#include "shell/CMainMenu.h"
+#include "collect/CMainMenu.h"
 #include "shell/CRoomData.h"
 
 #include <set>
@@ -20,6 +24,7 @@ namespace {
 
 CInOutRoomButtons *g_inButtons = nullptr;
 CInOutRoomButtons *g_outButtons = nullptr;
+CWWWDialog *g_webDialog = nullptr;
 
 void Seam(const char *name)
 {
@@ -74,6 +79,37 @@ long OnOutPrintAll(CElement *element, CElement **taken, C2iVector local, const C
     return PrintButton(element, taken, local, -1);
 }
 
+// Button 6 of the out room until the out room's own handlers come: string 64 without a valid picture,
+// else the web export dialog.
+long OnOutWebExport(CElement *button, CElement **taken, C2iVector local, const CPlatformEvent &)
+{
+    auto *image = dynamic_cast<CImElement *>(button);
+    if (!image || image->ImOpacity() < 0.5f || !image->TestOpacity(local, 191)) return kNoErr;
+    if (taken) *taken = button;
+    Seam("OnOutWebExport");
+    CNanoFilmstrip *strip = NanoFilmstrip();
+    if (strip && strip->CountUsedSlides() == 0) {
+        KelvoBeep_();
+        return kNoErr;
+    }
+    long pictures = 0;
+    for (long i = 0; strip && i < strip->SlotCount(); ++i)
+        if (CSeqElement *slide = strip->SlideAt(i); slide && slide->ImageLink() && slide->ImageLink()->IsValid())
+            ++pictures;
+    if (pictures == 0) CAppl::Notify(AppStringCopy(64).c_str());
+    else if (g_webDialog && g_webDialog->IsValid()) g_webDialog->Open();
+    return kNoErr;
+}
+
+// The web export dialog on the out room's "htmlDialog", and button 6 that opens it.
+void SetUpWebExport(CElement *outRoom)
+{
+    CElement *panel = outRoom ? outRoom->FindByPathName("htmlDialog") : nullptr;
+    if (!g_webDialog) g_webDialog = new (std::nothrow) CWWWDialog;
+    if (g_webDialog && g_webDialog->IsValid()) g_webDialog->Init(panel);
+    if (g_outButtons && g_outButtons->bigButtons[5]) g_outButtons->bigButtons[5]->SetButtonHandler(OnOutWebExport);
+}
+
 } // namespace
 
 long EnterInRoom(CCFEntryParms *)
@@ -102,6 +138,7 @@ long LeaveOutRoom(CCFEntryParms *)
 {
     Seam("LeaveOutRoom");
     if (g_outButtons) g_outButtons->CloseActivePanel();
+    if (g_webDialog) g_webDialog->StopTyping();
     return kNoErr;
 }
 
@@ -122,8 +159,8 @@ long SetUpInRoom(CElement *mapRoom)
 
 long SetUpOutRoom(CElement *mapRoom)
 {
-    // Only the button panel, its print buttons and the print preview: the mini TV, the web dialog and
-    // the state block come with the out room itself.
+    // Only the button panel with its print and web buttons, the web dialog and the print preview: the
+    // mini TV and the state block come with the out room itself.
     Seam("SetUpOutRoom");
     CElement *outRoom = mapRoom ? mapRoom->FindByPathName("out room") : nullptr;
     if (!outRoom) return kErrNotFound;
@@ -134,6 +171,7 @@ long SetUpOutRoom(CElement *mapRoom)
             g_outButtons->bigButtons[4]->SetButtonHandler(OnOutPrintAll);
         }
     }
+    SetUpWebExport(outRoom);
     CElement *panel = outRoom->FindByPathName("printPreview");
     if (!panel) return kErrNotFound;
     CPrintPreview *preview = PrintPreview();
@@ -158,6 +196,9 @@ void TearDownSeqRoom() { Seam("TearDownSeqRoom"); }
 void TearDownOutRoom()
 {
     Seam("TearDownOutRoom");
+    delete g_webDialog;
+    g_webDialog = nullptr;
+    CWWWDialog::SetShown(0);
     delete g_outButtons;
     g_outButtons = nullptr;
 }
@@ -201,7 +242,6 @@ void HidePrintPreview()
 {
     if (CPrintPreview *preview = PrintPreview()) preview->Hide();
 }
-bool WebDialogUp() { return false; }
 void ClosePlaybackShortcuts() { Seam("CPlaybackShortcuts::Close"); }
 bool PrintPreviewExists() { return PrintPreview() != nullptr; }
 

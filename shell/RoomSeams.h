@@ -59,7 +59,6 @@ void SetBuilderPanelShown(uint8_t shown);
 bool PrintPreviewShown();
 void OpenPrintPreview();
 void HidePrintPreview();
-bool WebDialogUp();
 // Closes the playback shortcuts panel when it is open.
 void ClosePlaybackShortcuts();
 // The room data's print preview exists: its page setup, and printing slot index's slide or every

@@ -5,16 +5,16 @@
 
 #include "collect/CNanoFilmstrip.h"
 #include "effects/CPrintPreview.h"
-#include "engine/CImLinkMgr.h"
-#include "engine/CSeqElement.h"
+#include "engine/studio/CImLinkMgr.h"
+#include "engine/studio/CSeqElement.h"
 #include "kelvo/ui/CTxElement.h"
 #include "os/CFileDialog.h"
 #include "pixwell/CPrintImageEnhance.h"
 #include "pixwell/PrintLayout.h"
-#include "shell/AppString.h"
+#include "shell/kit/AppString.h"
 #include "shell/CInOutRoomButtons.h"
 #include "shell/CRoomData.h"
-#include "shell/MenuServices.h"
+#include "shell/kit/MenuServices.h"
 #include "shell/RoomSeams.h"
 
 #include <fstream>
