@@ -3,11 +3,17 @@
 // and written behind its checksum, as the Save command does. Needs vorn_engine.
 #pragma once
 
+#include "engine/CAnimString.h"
+#include "engine/CFontScanner.h"
+#include "engine/CImArchive.h"
 #include "engine/CImLinkMgr.h"
+#include "engine/CLayoutPage.h"
 #include "engine/CSavedFile.h"
 #include "engine/CSeqElement.h"
 #include "engine/CStack.h"
 #include "engine/GlobalObjects.h"
+#include "engine/CTextInfo.h"
+#include "engine/CTxElem.h"
 #include "engine/ShowStream.h"
 #include "kelvo/core/CMemPool.h"
 #include "kelvo/core/ResultCodes.h"
@@ -75,6 +81,63 @@ inline long SaveStandAlone(const std::string &path, const std::vector<Slide> &sl
     made.clear();
     CloseSavedFile();
     if (ownLinks) TermImageLinks();
+    return rc;
+}
+
+// The installed fonts, scanned once for the whole test program.
+inline CFontScanner &Fonts()
+{
+    static CFontScanner *scanner = [] {
+        auto *s = new CFontScanner();
+        s->ScanFonts();
+        return s;
+    }();
+    return *scanner;
+}
+
+struct TextElement {
+    std::string text;
+    CiRect rect;
+    int32_t size = 40;
+    uint32_t colour = 0xFFFFFFFFu;
+    const char *in = "No Animation";
+    const char *out = "No Animation";
+};
+
+// A show page of text elements over a colour, written by the authoring engine's own page code. 0 or the
+// first code.
+inline long SaveTextPage(const std::string &path, uint32_t background, const std::vector<TextElement> &texts)
+{
+    CFontScanner *before = GetFontScanner();
+    SetFontScanner(&Fonts());
+    long rc = kNoErr;
+    {
+        CLayoutPage page(background, 640, 480);
+        for (const TextElement &t : texts) {
+            CMemBlock bytes(CMemPool::Data(), t.text.size() + 1);
+            std::memcpy(bytes.Data(), t.text.c_str(), t.text.size() + 1);
+            CTextInfo style;
+            style.SetFaceName("DejaVu Sans");
+            style.fontIndex = int32_t(Fonts().FindFace("DejaVu Sans"));
+            style.size = t.size;
+            style.colour = t.colour;
+            auto *string = new CAnimString(style, bytes);
+            if (rc == kNoErr) rc = string->Build(C2Vector{1, 1}, 1);
+            auto *element = new CTxElem(t.in, t.rect, string);
+            element->outSettings.SetSettings([&] {
+                SAnimSettings o;
+                o.SetName(t.out);
+                return o;
+            }());
+            if (page.AppendElement(element) != kNoErr) delete element;
+        }
+        CFileSp spec(path);
+        { CImArchive create(spec, 1, "VORN", "Oshp"); }
+        page.pageFile = spec;
+        page.hasFile = 1;
+        if (rc == kNoErr) rc = page.Save();
+    }
+    SetFontScanner(before);
     return rc;
 }
 

@@ -8,8 +8,6 @@
 #include "player/CSideShow.h"
 #include "player/PlayerStrings.h"
 
-#include <sys/wait.h>
-
 #include <cstdlib>
 #include <memory>
 #include <sstream>
@@ -74,17 +72,7 @@ TEST(CommandLineTest, ThePathBetweenTheQuotes)
     }
 }
 
-struct PlayerRun {
-    int status = -1;
-    std::string err;
-    bool Says(const std::string &line) const { return err.find(line) != std::string::npos; }
-    size_t Count(const std::string &line) const
-    {
-        size_t n = 0;
-        for (size_t at = err.find(line); at != std::string::npos; at = err.find(line, at + 1)) ++n;
-        return n;
-    }
-};
+using PlayerRun = ProgramRun;
 
 class PlayerRunTest : public PlayerTest {
 protected:
@@ -104,24 +92,10 @@ protected:
 
     PlayerRun Player(const std::string &argument, const std::string &replies)
     {
-        std::string script = Path("run.script"), err = Path("stderr.txt");
-        // The splash holds the first 3 s of the driven clock.
-        const std::string wait = "wait 3500\nquit\n";
-        testshow::Write(script, std::vector<uint8_t>(wait.begin(), wait.end()));
-        std::ostringstream cmd;
-        cmd << "cd " << Dir() << " && VORN_BACKEND=offscreen VORN_TRACE=1 SDL_AUDIODRIVER=dummy VORN_SCRIPT=" << script;
-        if (!replies.empty()) cmd << " VORN_DIALOG_REPLIES='" << replies << "'";
-        cmd << " " << VORN_BUILD_DIR << "/vornplayer";
-        if (!argument.empty()) cmd << " '" << argument << "'";
-        cmd << " 2>" << err;
-        PlayerRun run;
-        int rc = std::system(cmd.str().c_str());
-        run.status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
-        std::ifstream in(err);
-        std::stringstream ss;
-        ss << in.rdbuf();
-        run.err = ss.str();
-        return run;
+        ProgramOptions o;
+        o.argument = argument;
+        o.replies = replies;
+        return RunPlayer(Dir(), o);
     }
 };
 
