@@ -54,13 +54,15 @@ struct Slide {
     std::string transition;
 };
 
-// Saves the slides as a stand-alone show at path, its media folder beside it. The image layer is started
-// (and stopped again) when the caller has not; the show file is closed afterwards. 0 or the first code.
-inline long SaveStandAlone(const std::string &path, const std::vector<Slide> &slides, CShowSettings settings)
+// Saves the slides as a stand-alone show at path, its media folder beside it (or, with storeCopies
+// false, as a show sequence that keeps no copies of its pictures). The image layer is started (and
+// stopped again) when the caller has not; the show file is closed afterwards. 0 or the first code.
+inline long SaveStandAlone(const std::string &path, const std::vector<Slide> &slides, CShowSettings settings,
+                           bool storeCopies = true)
 {
     const bool ownLinks = GetImLinkMgr() == nullptr;
     if (ownLinks && InitImageLinks() != kNoErr) return kErrMemory;
-    settings.standAlone = 1;
+    settings.standAlone = storeCopies ? 1 : 0;
     std::vector<std::unique_ptr<CSeqElement>> made;
     CShowSlides table(CMemPool::Objects(), 0, 8, 1.0f);
     long rc = OpenSavedFile(CFileSp(path), kCreator, kType);

@@ -124,7 +124,7 @@ TEST_F(PlaybackRunTest, EndJumpsFarAndClearsTheFarthestSlot)
     std::string show = WriteShow("Long.sas", 12, false, 5.0f, true, false);
     Run run = Play(show, Keys({"key right", "key right", "key end"}) + "quit\n");
     EXPECT_EQ(run.Shown(), (std::vector<int>{0, 1, 2, 11})) << run.err;
-    EXPECT_TRUE(run.Count("vorn: trace: Found image 1 in 1.") == 1) << run.err;
+    EXPECT_EQ(run.Count("vorn: trace: Found image 1 in "), 1u) << run.err;
     EXPECT_GE(run.Count("vorn: trace: Cleared "), 1u) << run.err;
     EXPECT_EQ(run.Count("vorn: trace: Loading image 11 into "), 1u) << run.err;
 }

@@ -95,8 +95,9 @@ protected:
         ProgramOptions o;
         o.argument = argument;
         o.replies = replies;
-        return RunPlayer(Dir(), o);
+        return Player(o);
     }
+    PlayerRun Player(const ProgramOptions &o) { return RunPlayer(Dir(), o); }
 };
 
 const char *kLoaded = "vorn: trace: Showing page 0.";
@@ -129,16 +130,75 @@ TEST_F(PlayerRunTest, AMissingFileIsToldOnceAndTheDialogFollows)
     EXPECT_FALSE(run.Says(kLoaded));
 }
 
-TEST_F(PlayerRunTest, AShowWhosePictureIsNotInItsMediaFolderIsRefused)
+// Shows as a user has them, written by the engine's save and then harmed in their media folder: what
+// plays, in which order, and what is said.
+TEST_F(PlayerRunTest, ShowsWithMissingOrUnreadablePictures)
 {
-    std::string bad = WriteShow("Bare.sas", false);
-    std::string good = WriteShow("Trip.sas", true);
-    // Refused, the dialog asks again, a corrupt choice is refused too, then a good show loads.
+    enum class Harm { Delete, Damage };
+    struct Case {
+        const char *name;
+        int pictures;
+        std::vector<int> harmed;   // pictures whose stored copy is harmed
+        Harm harm;
+        bool storeCopies;
+        std::string keys;
+        std::vector<int> shown;
+        long corrupted, notStored;   // how often strings 8 and 6 are said
+    };
+    const std::string keys2 = "key right\nwait 1500\nkey right\nwait 1500\n";
+    const std::vector<Case> cases = {
+        {"one picture deleted", 4, {1}, Harm::Delete, true, keys2 + "key left\nwait 1500\nkey left\nwait 1500\n",
+         {0, 2, 3, 2, 0}, 0, 0},
+        {"the first picture unreadable", 3, {0}, Harm::Damage, true, keys2, {1, 2}, 0, 0},
+        {"every picture unreadable", 2, {0, 1}, Harm::Damage, true, "", {0}, 1, 0},
+        {"every picture deleted", 2, {0, 1}, Harm::Delete, true, "", {0}, 1, 0},
+        {"no stored copies", 2, {}, Harm::Delete, false, "", {0}, 0, 1},
+    };
+    // What the open dialog is answered with when it comes: a good show of one page.
+    const std::string good = WriteShow("Good.sas", true);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string folder = Path(std::string("case") + std::to_string(&c - &cases[0]));
+        std::filesystem::create_directories(folder);
+        std::vector<engineshow::Slide> slides;
+        for (int i = 0; i < c.pictures; ++i) {
+            const std::string picture = folder + "/p" + std::to_string(i) + ".jpg";
+            ASSERT_EQ(engineshow::SaveJpeg(*engineshow::Bands(64, 48, i), picture), kNoErr);
+            slides.push_back({picture, 5.0f, "Cut"});
+        }
+        const std::string show = folder + "/Trip.sas";
+        ASSERT_EQ(engineshow::SaveStandAlone(show, slides, CShowSettings(), c.storeCopies), kNoErr);
+        for (int i : c.harmed) {
+            const std::string copy = CSavedFile::MediaFolderOf(show) + "/" +
+                                     CSavedFile::MediaCandidate("p" + std::to_string(i) + ".jpg", 0, true);
+            ASSERT_TRUE(std::filesystem::exists(copy)) << copy;
+            if (c.harm == Harm::Delete)
+                std::filesystem::remove(copy);
+            else
+                testshow::Write(copy, {'n', 'o', 't', ' ', 'a', ' ', 'p', 'i', 'c', 't', 'u', 'r', 'e'});
+        }
+        ProgramOptions o;
+        o.argument = show;
+        o.replies = good;
+        o.script = "wait 3200\n" + c.keys + "quit\n";
+        PlayerRun run = Player(o);
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.Shown(), c.shown) << run.err;
+        EXPECT_EQ(long(run.Count("vorn: notify: The filmstrip has been corrupted.")), c.corrupted) << run.err;
+        EXPECT_EQ(long(run.Count("vorn: notify: " + PlayerString(kStrNotStandAlone))), c.notStored) << run.err;
+        EXPECT_EQ(run.Count("vorn: notify:"), size_t(c.corrupted + c.notStored)) << run.err;
+    }
+}
+
+TEST_F(PlayerRunTest, AFolderOrAJunkFileIsADamagedShow)
+{
+    const std::string good = WriteShow("Trip.sas", true);
     testshow::Write(Path("Junk.sas"), {1, 2, 3, 4, 5, 6, 7, 8});
-    PlayerRun run = Player(bad, Path("Junk.sas") + ";" + good);
+    // A folder on the command line, then a junk file chosen in the dialog, then a good show.
+    PlayerRun run = Player(Dir(), Path("Junk.sas") + ";" + good);
     EXPECT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(run.Count("vorn: notify: " + PlayerString(kStrNotStandAlone)), 1u) << run.err;
-    EXPECT_EQ(run.Count("vorn: notify: The filmstrip has been corrupted."), 1u) << run.err;
+    EXPECT_EQ(run.Count("vorn: notify: The filmstrip has been corrupted."), 2u) << run.err;
+    EXPECT_EQ(run.Count("vorn: notify:"), 2u) << run.err;
     EXPECT_TRUE(run.Says(kLoaded)) << run.err;
 }
 
