@@ -38,6 +38,7 @@ CPlayer::CPlayer(CShow *show, void *destination, int32_t offsetX, int32_t offset
       clickToAdvance_(clickToAdvance)
 {
     cache_.SetNextPageToLoad(0);
+    cache_.SetLoop(loop != 0);
     valid = 1;
 }
 

@@ -176,19 +176,26 @@ void CReadAheadCache::ReadAheadWorker()
     }
 }
 
+int32_t CReadAheadCache::Ahead(const Shared &s, int k)
+{
+    const long count = s.show ? s.show->PageCount() : 0;
+    const long page = long(s.nextPage) + long(k) * s.direction;
+    if (count <= 0 || (!s.loop && (page < 0 || page >= count))) return -1;
+    return Wrapped(s, int32_t(page));
+}
+
 bool CReadAheadCache::Needed(const Shared &s, int32_t page)
 {
     for (int k = 0; k <= kSlotCount; ++k)
-        if (Wrapped(s, s.nextPage + k * s.direction) == page) return true;
+        if (Ahead(s, k) == page) return true;
     return false;
 }
 
 int32_t CReadAheadCache::PageToLoad(const Shared &s)
 {
-    if (!s.show || s.show->PageCount() <= 0) return -1;
     for (int k = 0; k <= kSlotCount; ++k) {
-        const int32_t page = Wrapped(s, s.nextPage + k * s.direction);
-        if (page != s.shown && SlotHolding(s, page, -1) < 0) return page;
+        const int32_t page = Ahead(s, k);
+        if (page >= 0 && page != s.shown && SlotHolding(s, page, -1) < 0) return page;
     }
     return -1;
 }

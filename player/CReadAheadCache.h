@@ -74,6 +74,8 @@ public:
     void SetShownPage(int32_t page) { baton_.Held().shown = page; }
     // +1 forward, -1 backward: where the loader reads on from the next page.
     void SetDirection(int32_t direction) { baton_.Held().direction = direction < 0 ? -1 : 1; }
+    // A show that loops reads on over its end into its start; one that does not stops at its ends.
+    void SetLoop(bool loop) { baton_.Held().loop = loop; }
     const Slot &SlotAt(int i) const { return baton_.Held().slots[i]; }
 
     // The cache whose loader runs, or null; YieldPlaybackLock below goes through it.
@@ -87,6 +89,7 @@ private:
         int32_t nextPage = 0;
         int32_t direction = 1;
         int32_t shown = -1;
+        bool loop = true;
         uint8_t stopRequest = 0;
     };
 
@@ -100,6 +103,9 @@ private:
     // every slot is needed.
     static int ClearUnneededSlot(Shared &s);
     static bool Needed(const Shared &s, int32_t page);
+    // The k-th page on from the next page in the direction of travel; -1 past an end of a show that does
+    // not loop.
+    static int32_t Ahead(const Shared &s, int k);
     static int32_t Wrapped(const Shared &s, int32_t page);
     // The slot other than skip that holds the page, or -1; no side effects.
     static int SlotHolding(const Shared &s, int32_t page, int skip);
