@@ -8,6 +8,8 @@
 #include "player/CSideShow.h"
 #include "player/PlayerStrings.h"
 
+#include <array>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <sstream>
@@ -69,6 +71,30 @@ TEST(CommandLineTest, ThePathBetweenTheQuotes)
             ASSERT_NE(spec, nullptr) << c.line;
             EXPECT_STREQ(spec->Text(), c.path);
         }
+    }
+}
+
+// The help picture's text as its generator lays it out: on every line the keys end before what they do
+// begins, and both lie inside the frame.
+TEST(HelpPictureTest, BothColumnsFitTheirFrame)
+{
+    FILE *out = popen((std::string(VORN_BUILD_DIR) + "/tools/vorn_player_art --help-layout").c_str(), "r");
+    ASSERT_NE(out, nullptr);
+    std::vector<std::array<int, 4>> rows;
+    int inside[2] = {0, 0};
+    char line[256];
+    while (std::fgets(line, sizeof line, out)) {
+        std::array<int, 4> r{};
+        if (std::sscanf(line, "row %d %d %d %d", &r[0], &r[1], &r[2], &r[3]) == 4) rows.push_back(r);
+        std::sscanf(line, "inside %d %d", &inside[0], &inside[1]);
+    }
+    ASSERT_EQ(pclose(out), 0);
+    ASSERT_EQ(rows.size(), 8u);
+    ASSERT_LT(inside[0], inside[1]);
+    for (const auto &r : rows) {
+        EXPECT_GT(r[0], inside[0]);
+        EXPECT_LT(r[1] + 16, r[2]) << "the keys run into their meaning";
+        EXPECT_LT(r[3], inside[1]);
     }
 }
 
