@@ -264,6 +264,7 @@ long CPlayer::RunTransition(CImTransMgr *transitions, CImage *target, const char
     if (name && std::strcmp(name, kCutName) != 0 && transitions)
         transitions->CreateTransition(&transition, target, oldPicture_, newPicture_, name);
     if (transition && transition->valid) {
+        DebugTracef("Transition %s.\n", name);
         CTimer timer;
         transition->SetTime(0.0f);
         BlitTransitionUpdates(target, transition);

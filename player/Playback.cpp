@@ -227,6 +227,10 @@ long StartPlayback()
         }
         if (long rc = CreateShow()) return rc;
         if (long rc = CreatePlayer()) return rc;
+        // Black around the picture canvas first: the first page goes on top of it.
+        CiRect desktop = CPlatform::KelvoDesktop();
+        desktop.Offset(-desktop.left, -desktop.top);
+        FillRectBlack(&desktop);
         if (ShowFirstPage() != CPlayer::kNoPageShown) break;
         // Not one picture of the show can be read: said as for a damaged show, and the user chooses again.
         ShowPlayerString(kStrCorrupted);
@@ -240,9 +244,7 @@ long StartPlayback()
         CAppl::SubscribeToHCF(app->PictureCanvas(), PlayerHeartbeat);
         subscribed = true;
     }
-    CiRect desktop = CPlatform::KelvoDesktop();
-    desktop.Offset(-desktop.left, -desktop.top);
-    return FillRectBlack(&desktop);
+    return kNoErr;
 }
 
 long ShowFirstPage()

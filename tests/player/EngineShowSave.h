@@ -106,15 +106,17 @@ struct TextElement {
     const char *out = "No Animation";
 };
 
-// A show page of text elements over a colour, written by the authoring engine's own page code. 0 or the
-// first code.
-inline long SaveTextPage(const std::string &path, uint32_t background, const std::vector<TextElement> &texts)
+// A show page of text elements over a colour (and a 640 x 480 picture when given), written by the
+// authoring engine's own page code. 0 or the first code.
+inline long SaveTextPage(const std::string &path, uint32_t background, const std::vector<TextElement> &texts,
+                         const CImage *picture = nullptr)
 {
     CFontScanner *before = GetFontScanner();
     SetFontScanner(&Fonts());
     long rc = kNoErr;
     {
         CLayoutPage page(background, 640, 480);
+        if (picture) rc = page.SetBackgroundImage(picture);
         for (const TextElement &t : texts) {
             CMemBlock bytes(CMemPool::Data(), t.text.size() + 1);
             std::memcpy(bytes.Data(), t.text.c_str(), t.text.size() + 1);

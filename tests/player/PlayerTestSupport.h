@@ -48,6 +48,7 @@ struct ProgramOptions {
     std::string script = "wait 3500\nquit\n";
     std::string replies;          // for the open dialog, ';' between them
     std::string environment;      // further assignments before the program
+    bool withoutLibraryPath = false;   // LD_LIBRARY_PATH unset for the program
 };
 
 // Runs the program in dir (its script and error stream are written there).
@@ -60,6 +61,7 @@ inline ProgramRun RunPlayer(const std::string &dir, const ProgramOptions &o)
         << "VORN_SCRIPT='" << scriptPath << "'";
     if (!o.replies.empty()) cmd << " VORN_DIALOG_REPLIES='" << o.replies << "'";
     if (!o.environment.empty()) cmd << " " << o.environment;
+    if (o.withoutLibraryPath) cmd << " env -u LD_LIBRARY_PATH";
     cmd << " '" << o.program << "'";
     if (!o.argument.empty()) cmd << " '" << o.argument << "'";
     cmd << " 2>'" << errPath << "'";
