@@ -1,6 +1,6 @@
 #include "player/CAnimMgr.h"
 
-#include "engine/CTxElem.h"
+#include "engine/common/CTxElem.h"
 #include "kelvo/core/CMemPool.h"
 #include "kelvo/core/ResultCodes.h"
 #include "player/CDLL.h"

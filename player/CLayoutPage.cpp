@@ -1,9 +1,10 @@
 #include "player/CLayoutPage.h"
 
-#include "engine/CImArchive.h"
-#include "engine/CSavedFile.h"
+#include "engine/common/CImArchive.h"
+#include "engine/common/CSavedFile.h"
 #include "kelvo/core/ResultCodes.h"
 #include "kelvo/io/CFile.h"
+#include "kelvo/ui/CCanvas.h"
 #include "player/CImLink.h"
 
 #include <new>
@@ -51,6 +52,11 @@ long CLayoutPage::Render(CImage *target, float t, bool in)
     const long code = CLayoutPageBody::Render(target, t, in);
     target->ResetActiveArea();
     return code;
+}
+
+void CLayoutPage::BlitToDestination(void *destination, const CImage &picture, const CiRect &from, const CiRect &to)
+{
+    BlitToScreen(destination, picture, from, to);
 }
 
 }  // namespace player

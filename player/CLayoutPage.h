@@ -5,7 +5,7 @@
 // read gives its code and is passed over, whichever thread renders it.
 #pragma once
 
-#include "engine/CLayoutPageBody.h"
+#include "engine/common/CLayoutPageBody.h"
 #include "kelvo/io/CFileSp.h"
 #include "player/CPage.h"
 
@@ -38,6 +38,9 @@ public:
     long Render(CImage *target, float t, bool in) override;
 
     CFileSp showSpec;
+
+protected:
+    void BlitToDestination(void *destination, const CImage &picture, const CiRect &from, const CiRect &to) override;
 };
 
 }  // namespace player

@@ -1,6 +1,6 @@
 #include "player/PlugInHost.h"
 
-#include "engine/CTxElem.h"
+#include "engine/common/CTxElem.h"
 #include "kelvo/app/CAppl.h"
 #include "kelvo/core/ResultCodes.h"
 #include "player/CDLL.h"

@@ -4,7 +4,7 @@
 // The drawn files are removed afterwards, so the show plays from its media folder alone.
 //
 // Usage: vorn_sample_show OUT.sas
-#include "../../tests/player/EngineShowSave.h"
+#include "tools/showwriter/EngineShowSave.h"
 
 #include <cmath>
 #include <cstdio>

@@ -1,10 +1,10 @@
 // Layout pages with their text in the player: written by the authoring engine's own page code, drawn by
 // the player's edition of the same code with the player's animation plug-ins, in-process and in a run.
-#include "EngineShowSave.h"
+#include "tools/showwriter/EngineShowSave.h"
 #include "PlayerTestSupport.h"
 
-#include "engine/CAnimMgr.h"
-#include "engine/GlobalObjects.h"
+#include "engine/studio/CAnimMgr.h"
+#include "engine/common/GlobalObjects.h"
 #include "kelvo/gfx/CImage.h"
 #include "pixwell/LoadPicture.h"
 #include "player/CAnimMgr.h"

@@ -1,6 +1,6 @@
 // The movable player: the files the build lists for a copy of the player, copied with a stand-alone show
 // into a fresh folder outside the build tree, play the show there with LD_LIBRARY_PATH unset.
-#include "EngineShowSave.h"
+#include "tools/showwriter/EngineShowSave.h"
 #include "PlayerTestSupport.h"
 
 #include "kelvo/gfx/CImage.h"
