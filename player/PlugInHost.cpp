@@ -1,5 +1,6 @@
 #include "player/PlugInHost.h"
 
+#include "engine/common/CTxElem.h"
 #include "kelvo/app/CAppl.h"
 #include "kelvo/core/ResultCodes.h"
 #include "player/CDLL.h"
@@ -9,22 +10,11 @@
 namespace player {
 namespace {
 
-// The player's layout pages are not here yet: animators see texts without glyphs.
-int32_t NoGlyphs(const CAnimString *) { return 0; }
-bool NoGlyph(const CAnimString *, int32_t, SAnimGlyph *) { return false; }
-void EmptyRect(const CElem *, CiRect *out)
-{
-    if (out) *out = CiRect();
-}
-uint8_t AnimationsOn(const CElem *) { return 1; }
-
+// The layout elements and their strings are the engine's, read by the engine's own access.
 SAnimTextAccess MakeTextAccess()
 {
     SAnimTextAccess access;
-    access.GlyphCount = NoGlyphs;
-    access.GlyphAt = NoGlyph;
-    access.ElementRect = EmptyRect;
-    access.AnimationsOn = AnimationsOn;
+    FillTextAccess(access);
     return access;
 }
 
@@ -40,11 +30,6 @@ const SPlugInHost &AnimationHost()
 {
     static const SAnimTextAccess access = MakeTextAccess();
     static const SPlugInHost host{VornPlugInLayout(), &access};
-    static bool said = false;
-    if (!said) {
-        said = true;
-        CAppl::Say("seam", "player text access: animators get no glyphs until the player's layout pages exist");
-    }
     return host;
 }
 

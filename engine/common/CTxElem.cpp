@@ -103,6 +103,8 @@ uint8_t ElementAnimationsOn(const CElem *element) { return element ? element->an
 
 void SetElemAnimators(const SElemAnimators &animators) { g_animators = animators; }
 
+SElemAnimators CurrentElemAnimators() { return g_animators; }
+
 void FillTextAccess(SAnimTextAccess &access)
 {
     access.size = sizeof(SAnimTextAccess);

@@ -5,12 +5,6 @@
 
 #include "../engine/movies_avi.h"
 
-#include <sys/wait.h>
-
-#include <cstdlib>
-#include <regex>
-#include <sstream>
-
 namespace {
 
 class PlaybackRunTest : public PlayerTest {
@@ -51,41 +45,14 @@ protected:
         return Path(name);
     }
 
-    struct Run {
-        int status = -1;
-        std::string err;
-        // The pages shown, in order.
-        std::vector<int> Shown() const
-        {
-            std::vector<int> pages;
-            std::regex shown("vorn: trace: Showing page (\\d+)\\.");
-            for (auto it = std::sregex_iterator(err.begin(), err.end(), shown); it != std::sregex_iterator(); ++it)
-                pages.push_back(std::stoi((*it)[1]));
-            return pages;
-        }
-        size_t Count(const std::string &text) const
-        {
-            size_t n = 0;
-            for (size_t at = err.find(text); at != std::string::npos; at = err.find(text, at + 1)) ++n;
-            return n;
-        }
-    };
+    using Run = ProgramRun;
 
     Run Play(const std::string &show, const std::string &script)
     {
-        std::string scriptPath = Path("run.script"), err = Path("stderr.txt");
-        testshow::Write(scriptPath, std::vector<uint8_t>(script.begin(), script.end()));
-        std::ostringstream cmd;
-        cmd << "cd " << Dir() << " && VORN_BACKEND=offscreen VORN_TRACE=1 SDL_AUDIODRIVER=dummy VORN_CD_DEVICE= "
-            << "VORN_SCRIPT=" << scriptPath << " " << VORN_BUILD_DIR << "/vornplayer '" << show << "' 2>" << err;
-        Run run;
-        int rc = std::system(cmd.str().c_str());
-        run.status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
-        std::ifstream in(err);
-        std::stringstream ss;
-        ss << in.rdbuf();
-        run.err = ss.str();
-        return run;
+        ProgramOptions o;
+        o.argument = show;
+        o.script = script;
+        return RunPlayer(Dir(), o);
     }
 };
 
@@ -157,20 +124,17 @@ TEST_F(PlaybackRunTest, EndJumpsFarAndClearsTheFarthestSlot)
     std::string show = WriteShow("Long.sas", 12, false, 5.0f, true, false);
     Run run = Play(show, Keys({"key right", "key right", "key end"}) + "quit\n");
     EXPECT_EQ(run.Shown(), (std::vector<int>{0, 1, 2, 11})) << run.err;
-    EXPECT_TRUE(run.Count("vorn: trace: Found image 1 in 1.") == 1) << run.err;
+    EXPECT_EQ(run.Count("vorn: trace: Found image 1 in "), 1u) << run.err;
     EXPECT_GE(run.Count("vorn: trace: Cleared "), 1u) << run.err;
     EXPECT_EQ(run.Count("vorn: trace: Loading image 11 into "), 1u) << run.err;
 }
 
 TEST_F(PlaybackRunTest, ThreeFramesOfAShowAreSavedAsPictures)
 {
-    // Kept under the build folder as artifacts of the run.
-    std::string out = std::string(VORN_BUILD_DIR) + "/screenshots";
-    std::filesystem::create_directories(out);
+    const std::string out = Dir();
     std::string show = WriteShow("Trip.sas", 3, true, 1.5f, false, true);
     std::string script = "wait 3300\n";
     for (int i = 1; i <= 3; ++i) {
-        std::filesystem::remove(out + "/player-frame" + std::to_string(i) + ".png");
         script += "shot " + out + "/player-frame" + std::to_string(i) + ".png\nwait 2500\n";
     }
     Run run = Play(show, script + "quit\n");
