@@ -38,6 +38,8 @@ public:
     static long ResolveApplRelative(const char *text, std::string &path);
 
     static CiRect KelvoDesktop();
+    // The system's own dialogs (file chooser, print dialog) can be shown: a real window is up.
+    static bool HasNativeDialogs();
     static bool IsFrontProcess();
     static bool Minimized();
     static void *AppInstance();
