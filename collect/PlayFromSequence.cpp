@@ -76,8 +76,7 @@ private:
 
 void WaitButtonUp()
 {
-    while (CPlatform::ButtonDown()) {
-    }
+    while (CPlatform::ButtonDown()) CAppl::WaitForInput(CAppl::kIdleMicros);
 }
 
 // "blackout" and the picture element below it. 14 when either is missing.
@@ -192,8 +191,7 @@ long PlayShow(uint8_t loop, uint8_t waitForKey)
     GlobalProgressDisable(0);
     BusyPointer closing;
     if (waitForKey)
-        while (CPlatform::KeyDownsInQueue() == 0) {
-        }
+        while (CPlatform::KeyDownsInQueue() == 0) CAppl::WaitForInput(CAppl::kIdleMicros);
 
     screenElement->Hide(0);
     blackout->Hide(1);

@@ -45,6 +45,7 @@ uint8_t TrackButtonPress(CImElement *button)
         bool inside = Inside(button->LocalLocation(), p);
         if (inside && button->ImageIndex() == 0) ShowImage(button, 1);
         else if (!inside && button->ImageIndex() == 1) ShowImage(button, 0);
+        CAppl::WaitForInput(CAppl::kIdleMicros);
     }
     return button->ImageIndex() == 0 ? 0 : 1;
 }
@@ -53,10 +54,7 @@ void FlashButton(CImElement *button)
 {
     if (!button) return;
     ShowImage(button, 1);
-    CTimer timer;
-    timer.Restart();
-    while (timer.DeltaMilliSeconds() < 50) {
-    }
+    CTimer::SleepMicros(50000);
     ShowImage(button, 0);
 }
 

@@ -35,9 +35,6 @@ struct Subscription {
     CHCFProc proc;
 };
 
-// After an idle loop pass the loop waits this long for input at most; offscreen that just moves the clock.
-constexpr uint64_t kIdleMicros = 2000;
-
 struct LoopState {
     CAppl *appl = nullptr;
     bool stopRequested = false;

@@ -87,6 +87,9 @@ public:
     // that dispatched nothing the loop waits for input, at most an idle slice and never past the time,
     // rather than spinning. True when `done` held; false at the time, and at once off the main thread.
     static constexpr uint64_t kNoDeadline = UINT64_MAX;
+    // The longest wait after an idle pass, and between the polls of a loop that reads input itself;
+    // offscreen it is what such a wait moves the clock.
+    static constexpr uint64_t kIdleMicros = 2000;
     static bool PassUntil(const std::function<bool()> &done, uint64_t untilMicros = kNoDeadline);
     // Returns once input is waiting or maxMicros later; on the driven clock exactly a sleep. A plain
     // sleep off the main thread.
