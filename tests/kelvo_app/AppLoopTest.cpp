@@ -166,6 +166,29 @@ TEST_F(AppLoopTest, HeartbeatIsExactlyOnePassAndRunsSubscriptions) {
     EXPECT_NE(CAppl::RemoveFromHCF(&a), 0);
 }
 
+TEST_F(AppLoopTest, PassUntilWaitsAfterIdlePassesOnlyAndNeverPastItsTime) {
+    Off().SetPollStep(0);   // only waits move the clock
+    const uint64_t kIdle = CAppl::kIdleMicros;
+    uint64_t start = Off().PeekMicros();
+    // (A loop that never waited would end on the pass count instead.)
+    EXPECT_FALSE(CAppl::PassUntil([&] { return app->passes > 100; }, start + 5 * kIdle + 700));
+    EXPECT_EQ(app->passes, 7);   // five full waits, the sixth cut to the time
+    EXPECT_EQ(Off().PeekMicros(), start + 5 * kIdle + 700);
+
+    // A pass that dispatched something is followed by the next at once; Heartbeat never waits.
+    struct { bool key; uint64_t waited; } cases[] = {{true, 0}, {false, kIdle}};
+    for (const auto &c : cases) {
+        app->passes = 0;
+        if (c.key) Off().InjectKey('A', 'a');
+        start = Off().PeekMicros();
+        EXPECT_TRUE(CAppl::PassUntil([&] { return app->passes == 2; }));
+        EXPECT_EQ(Off().PeekMicros() - start, c.waited) << c.key;
+    }
+    start = Off().PeekMicros();
+    CAppl::Heartbeat();
+    EXPECT_EQ(Off().PeekMicros(), start);
+}
+
 TEST_F(AppLoopTest, WindowCloseCallsTheApplicationsStop) {
     BackendEvent quit;
     quit.kind = BackendEvent::Kind::Quit;
