@@ -1,7 +1,7 @@
 #include "engine/CAnimMgr.h"
 
 #include "engine/AnimTextAccess.h"
-#include "engine/CPlugInWalk.h"
+#include "os/CPlugInWalk.h"
 #include "engine/PlugInHandshake.h"
 #include "kelvo/app/CAppl.h"
 #include "kelvo/app/CPlatform.h"

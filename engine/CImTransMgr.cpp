@@ -1,6 +1,6 @@
 #include "engine/CImTransMgr.h"
 
-#include "engine/CPlugInWalk.h"
+#include "os/CPlugInWalk.h"
 #include "engine/PlugInHandshake.h"
 #include "kelvo/app/CPlatform.h"
 #include "kelvo/code/CFragment.h"
@@ -42,8 +42,7 @@ long CImTransMgr::LoadPlugIns() {
 }
 
 long CImTransMgr::LoadPlugInsFrom(const std::string &folder) {
-    return CPlugInWalk::LoadEach(
-        folder, [this](const char *title, const char *path) { return LoadPlugIn(title, path); }, true);
+    return CPlugInWalk::LoadEach(folder, [this](const char *title, const char *path) { return LoadPlugIn(title, path); });
 }
 
 long CImTransMgr::LoadPlugIn(const char *title, const char *path) {

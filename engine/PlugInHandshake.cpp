@@ -4,8 +4,6 @@
 #include "kelvo/code/CFragment.h"
 #include "vorn/plugin/PlugInLayout.h"
 
-#include <string>
-
 const SPlugInHost *PlugInHostFor(const SAnimTextAccess *text) {
     static SPlugInHost transitions{VornPlugInLayout(), nullptr};
     static SPlugInHost animations{VornPlugInLayout(), nullptr};
@@ -14,12 +12,15 @@ const SPlugInHost *PlugInHostFor(const SAnimTextAccess *text) {
     return &animations;
 }
 
-bool PlugInAgrees(CFragment &library, const char *title, const SAnimTextAccess *text) {
+bool PlugInAgrees(CFragment &library, const SPlugInHost &host, const std::string &refusal) {
     VornPlugInCheckProc check = nullptr;
-    if (library.GetProcedure(kVornPlugInCheckName, check) == kNoErr && check && check(PlugInHostFor(text)) == 0)
-        return true;
-    CAppl::Notify((std::string("The plug-in \"") + (title ? title : "") +
-                   "\" was built for another version of the program and is not used.")
-                      .c_str());
+    if (library.GetProcedure(kVornPlugInCheckName, check) == kNoErr && check && check(&host) == 0) return true;
+    CAppl::Notify(refusal.c_str());
     return false;
+}
+
+bool PlugInAgrees(CFragment &library, const char *title, const SAnimTextAccess *text) {
+    return PlugInAgrees(library, *PlugInHostFor(text),
+                        std::string("The plug-in \"") + (title ? title : "") +
+                            "\" was built for another version of the program and is not used.");
 }
