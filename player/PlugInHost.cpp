@@ -1,6 +1,6 @@
 #include "player/PlugInHost.h"
 
-#include "engine/PlugInHandshake.h"
+#include "engine/common/PlugInHandshake.h"
 #include "kelvo/app/CAppl.h"
 #include "kelvo/app/CPlatform.h"
 #include "kelvo/core/ResultCodes.h"

@@ -2,12 +2,12 @@
 #include "strip_fixture.h"
 
 #include "collect/PlayFromSequence.h"
-#include "engine/CShow.h"
+#include "engine/studio/CShow.h"
 #include "kelvo/app/CPlatform.h"
 #include "kelvo/backend/offscreen/COffscreenBackend.h"
 #include "kelvo/core/ResultCodes.h"
 #include "kelvo/ui/CMapElement.h"
-#include "engine/CPlayer.h"
+#include "engine/studio/CPlayer.h"
 
 #include <SDL.h>
 #include <sys/resource.h>

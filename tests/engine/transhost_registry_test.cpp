@@ -1,5 +1,5 @@
 #include "PlugInTestFolder.h"
-#include "engine/CImTransMgr.h"
+#include "engine/studio/CImTransMgr.h"
 #include "os/CPlugInWalk.h"
 #include "kelvo/app/CAppl.h"
 #include "kelvo/gfx/CImage.h"
