@@ -62,7 +62,7 @@ long RightArrowButton(CElement *e, CElement **taken, C2iVector, const CPlatformE
 long ArrowHeartbeat(CElement *, C2iVector)
 {
     // The hover highlight belongs to the filmstrip view.
-    if (Strip()) CollectSeams::Say("ArrowHoverHighlight");
+    if (Strip()) CAppl::SaySeamOnce("ArrowHoverHighlight");
     return 0;
 }
 

@@ -10,16 +10,11 @@
 #include "kelvo/io/CFile.h"
 #include "player/CImLink.h"
 
-#include <atomic>
 
 namespace player {
 namespace {
 
-void SayTextSeam()
-{
-    static std::atomic<bool> said{false};
-    if (!said.exchange(true)) CAppl::Say("seam", "layout pages: text elements are not drawn yet");
-}
+void SayTextSeam() { CAppl::SaySeamOnce("layout pages: text elements are not drawn yet"); }
 
 }  // namespace
 

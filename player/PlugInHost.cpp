@@ -38,11 +38,7 @@ const SPlugInHost &AnimationHost()
 {
     static const SAnimTextAccess access = MakeTextAccess();
     static const SPlugInHost host{VornPlugInLayout(), &access};
-    static bool said = false;
-    if (!said) {
-        said = true;
-        CAppl::Say("seam", "player text access: animators get no glyphs until the player's layout pages exist");
-    }
+    CAppl::SaySeamOnce("player text access: animators get no glyphs until the player's layout pages exist");
     return host;
 }
 

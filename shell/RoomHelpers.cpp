@@ -10,16 +10,9 @@
 #include "collect/CEditMenu.h"
 #include "collect/CMainMenu.h"
 
-#include <set>
 #include <string>
 
 namespace {
-
-void SaySeam(const char *name)
-{
-    static std::set<std::string> said;
-    if (said.insert(name).second) CAppl::Say("seam", name);
-}
 
 void ShowImage(CImElement *button, int32_t index) { button->SetImage(index, 0, 1, 1, 1); }
 
@@ -77,13 +70,13 @@ long DeferredPlayShow(CCFEntryParms *)
 long ResetSortPanelHighlight()
 {
     // The seq room's sort panels come with the seq room.
-    SaySeam("ResetSortPanelHighlight");
+    CAppl::SaySeamOnce("ResetSortPanelHighlight");
     return kNoErr;
 }
 
 long RestartSeqRoomNameBalloon()
 {
     // The seq room's name balloon comes with the seq room.
-    SaySeam("RestartSeqRoomNameBalloon");
+    CAppl::SaySeamOnce("RestartSeqRoomNameBalloon");
     return kNoErr;
 }

@@ -17,7 +17,6 @@
 #include "vorn/plugin/CBaseTransition.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -31,16 +30,10 @@ CPlayerServices g_services;
 // The running playback's baton; main thread only.
 CPlaybackBaton *g_running = nullptr;
 
-void SaySeamOnce(const char *name)
-{
-    static std::atomic<bool> said{false};
-    if (!said.exchange(true)) CAppl::Say("seam", name);
-}
-
 bool ShortcutsPanelExists()
 {
     if (g_services.shortcutsPanelExists) return g_services.shortcutsPanelExists();
-    SaySeamOnce("CPlaybackShortcuts (no playback shortcuts panel)");
+    CAppl::SaySeamOnce("CPlaybackShortcuts (no playback shortcuts panel)");
     return false;
 }
 

@@ -3,6 +3,9 @@
 
 #include "kelvo/app/CPointerGuards.h"
 
+#include <algorithm>
+#include <thread>
+
 namespace {
 
 RecordingApp *g_app = nullptr;
@@ -187,6 +190,23 @@ TEST_F(AppLoopTest, PassUntilWaitsAfterIdlePassesOnlyAndNeverPastItsTime) {
     start = Off().PeekMicros();
     CAppl::Heartbeat();
     EXPECT_EQ(Off().PeekMicros(), start);
+}
+
+TEST_F(AppLoopTest, EachSeamIsSaidOnceWhoeverAsksAndFromAnyThread) {
+    std::thread other([] {
+        for (int i = 0; i < 3; ++i) CAppl::SaySeamOnce("thread seam");
+        CAppl::SaySeamOnce("shared seam");
+    });
+    other.join();
+    EXPECT_TRUE(CAppl::SaySeamOnce("main seam"));
+    EXPECT_FALSE(CAppl::SaySeamOnce("main seam"));
+    EXPECT_FALSE(CAppl::SaySeamOnce("shared seam"));
+    CAppl::Heartbeat();   // shows what the other thread said
+    for (const char *name : {"thread seam", "shared seam", "main seam"}) {
+        const auto &said = CAppl::Said();
+        EXPECT_EQ(std::count(said.begin(), said.end(), std::make_pair(std::string("seam"), std::string(name))), 1)
+            << name;
+    }
 }
 
 TEST_F(AppLoopTest, WindowCloseCallsTheApplicationsStop) {

@@ -20,6 +20,7 @@
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <thread>
 
 namespace {
@@ -332,6 +333,17 @@ void CAppl::Say(const char *kind, const std::string &text) {
         return;
     }
     WriteSaid(k, text);
+}
+
+bool CAppl::SaySeamOnce(const std::string &name) {
+    static std::mutex lock;
+    static std::set<std::string> said;
+    {
+        std::lock_guard<std::mutex> g(lock);
+        if (!said.insert(name).second) return false;
+    }
+    Say("seam", name);
+    return true;
 }
 
 const std::vector<std::pair<std::string, std::string>> &CAppl::Said() { return S().said; }

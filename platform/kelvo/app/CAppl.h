@@ -112,6 +112,9 @@ public:
     // Records the text and writes "vorn: <kind>: <text>" to stderr (kinds: notify, tell, beep, ask, fatal);
     // off the main thread it is queued for the next loop pass.
     static void Say(const char *kind, const std::string &text);
+    // Says "seam" with the name the first time the name comes in this run, and true then: a stand-in
+    // for what a later part of the program builds tells so once. Safe from any thread.
+    static bool SaySeamOnce(const std::string &name);
     static const std::vector<std::pair<std::string, std::string>> &Said();
     static void ClearSaid();
     static bool IsMainThread();
