@@ -1,9 +1,16 @@
 #include "shell/RoomSeams.h"
 
+#include "collect/CNanoFilmstrip.h"
+#include "effects/CWWWDialog.h"
 #include "engine/common/CStack.h"
+#include "engine/studio/CSeqElement.h"
 #include "kelvo/app/CAppl.h"
+#include "kelvo/app/KelvoSys.h"
 #include "kelvo/core/ResultCodes.h"
 #include "kelvo/ui/CElement.h"
+#include "kelvo/ui/CImElement.h"
+#include "pixwell/CImLink.h"
+#include "shell/kit/AppString.h"
 #include "shell/CInOutRoomButtons.h"
 #include "collect/CMainMenu.h"
 #include "shell/CRoomData.h"
@@ -15,6 +22,7 @@ namespace {
 
 CInOutRoomButtons *g_inButtons = nullptr;
 CInOutRoomButtons *g_outButtons = nullptr;
+CWWWDialog *g_webDialog = nullptr;
 bool g_printPreview = false;
 
 // A press in a room goes to the main menu first (its right button opens or closes it).
@@ -35,6 +43,37 @@ CInOutRoomButtons *MakePanel(CElement *room, const char *containerName, long out
         return nullptr;
     }
     return panel;
+}
+
+// Button 6 of the out room until the out room's own handlers come: string 64 without a valid picture,
+// else the web export dialog.
+long OnOutWebExport(CElement *button, CElement **taken, C2iVector local, const CPlatformEvent &)
+{
+    auto *image = dynamic_cast<CImElement *>(button);
+    if (!image || image->ImOpacity() < 0.5f || !image->TestOpacity(local, 191)) return kNoErr;
+    if (taken) *taken = button;
+    CAppl::SaySeamOnce("OnOutWebExport");
+    CNanoFilmstrip *strip = NanoFilmstrip();
+    if (strip && strip->CountUsedSlides() == 0) {
+        KelvoBeep_();
+        return kNoErr;
+    }
+    long pictures = 0;
+    for (long i = 0; strip && i < strip->SlotCount(); ++i)
+        if (CSeqElement *slide = strip->SlideAt(i); slide && slide->ImageLink() && slide->ImageLink()->IsValid())
+            ++pictures;
+    if (pictures == 0) CAppl::Notify(AppStringCopy(64).c_str());
+    else if (g_webDialog && g_webDialog->IsValid()) g_webDialog->Open();
+    return kNoErr;
+}
+
+// The web export dialog on the out room's "htmlDialog", and button 6 that opens it.
+void SetUpWebExport(CElement *outRoom)
+{
+    CElement *panel = outRoom ? outRoom->FindByPathName("htmlDialog") : nullptr;
+    if (!g_webDialog) g_webDialog = new (std::nothrow) CWWWDialog;
+    if (g_webDialog && g_webDialog->IsValid()) g_webDialog->Init(panel);
+    if (g_outButtons && g_outButtons->bigButtons[5]) g_outButtons->bigButtons[5]->SetButtonHandler(OnOutWebExport);
 }
 
 } // namespace
@@ -65,6 +104,7 @@ long LeaveOutRoom(CCFEntryParms *)
 {
     CAppl::SaySeamOnce("LeaveOutRoom");
     if (g_outButtons) g_outButtons->CloseActivePanel();
+    if (g_webDialog) g_webDialog->StopTyping();
     return kNoErr;
 }
 
@@ -86,7 +126,9 @@ long SetUpInRoom(CElement *mapRoom)
 long SetUpOutRoom(CElement *mapRoom)
 {
     CAppl::SaySeamOnce("SetUpOutRoom");
-    if (mapRoom && !g_outButtons) g_outButtons = MakePanel(mapRoom->FindByPathName("out room"), "outButtonsContainer", 1);
+    CElement *outRoom = mapRoom ? mapRoom->FindByPathName("out room") : nullptr;
+    if (outRoom && !g_outButtons) g_outButtons = MakePanel(outRoom, "outButtonsContainer", 1);
+    SetUpWebExport(outRoom);
     return kNoErr;
 }
 
@@ -108,6 +150,9 @@ void TearDownSeqRoom() { CAppl::SaySeamOnce("TearDownSeqRoom"); }
 void TearDownOutRoom()
 {
     CAppl::SaySeamOnce("TearDownOutRoom");
+    delete g_webDialog;
+    g_webDialog = nullptr;
+    CWWWDialog::SetShown(0);
     delete g_outButtons;
     g_outButtons = nullptr;
 }
@@ -150,7 +195,6 @@ void SetBuilderPanelShown(uint8_t) { CAppl::SaySeamOnce("CSSCWidget"); }
 bool PrintPreviewShown() { return false; }
 void OpenPrintPreview() { CAppl::SaySeamOnce("CPrintPreview::Open"); }
 void HidePrintPreview() {}
-bool WebDialogUp() { return false; }
 void ClosePlaybackShortcuts() { CAppl::SaySeamOnce("CPlaybackShortcuts::Close"); }
 bool PrintPreviewExists() { return g_printPreview; }
 long PageSetup() { CAppl::SaySeamOnce("CPrintPreview::PageSetup"); return kErrCancelled; }

@@ -60,7 +60,6 @@ void SetBuilderPanelShown(uint8_t shown);
 bool PrintPreviewShown();
 void OpenPrintPreview();
 void HidePrintPreview();
-bool WebDialogUp();
 // Closes the playback shortcuts panel when it is open.
 void ClosePlaybackShortcuts();
 // The print preview object exists: its page setup, and printing every slide without preview.
