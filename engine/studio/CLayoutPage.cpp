@@ -14,7 +14,6 @@
 #include "kelvo/ui/CCanvas.h"
 #include "pixwell/CImLink.h"
 
-#include <atomic>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -24,14 +23,13 @@
 namespace {
 
 CLayoutPageServices g_services;
-std::atomic<bool> g_saidTempSpec{false}, g_saidTell{false};
 
 constexpr long kReadPermission = 1, kWritePermission = 3;
 
 long MakeTempSpec(CFileSp &spec)
 {
     if (g_services.makeTempPageSpec) return g_services.makeTempPageSpec(spec);
-    if (!g_saidTempSpec.exchange(true)) CAppl::Say("seam", "CNanoFilmstrip::MakeTempPageSpec (temporary folder used)");
+    CAppl::SaySeamOnce("CNanoFilmstrip::MakeTempPageSpec (temporary folder used)");
     return CFile::MakeTemporarySpec(spec);
 }
 
@@ -88,7 +86,7 @@ void CLayoutPage::Tell(long stringNumber)
         g_services.tell(text.c_str());
         return;
     }
-    if (!g_saidTell.exchange(true)) CAppl::Say("seam", "AskTablet (page file messages go to NotifyError)");
+    CAppl::SaySeamOnce("AskTablet (page file messages go to NotifyError)");
     EngineMessages::Notify(text);
 }
 
