@@ -11,6 +11,7 @@
 #include "shell/kit/CUITrans.h"
 #include "shell/kit/MainCanvasAccess.h"
 #include "shell/kit/MenuServices.h"
+#include "shell/RoomSeams.h"
 #include "shell/RoomSystem.h"
 
 namespace {
@@ -34,6 +35,9 @@ void InstallRoomServices()
     CMenuServices menus = MenuServices();
     menus.currentRoom = CurrentRoom;
     menus.requestRoom = RequestRoom;
+    menus.printPreviewExists = RoomSeams::PrintPreviewExists;
+    menus.pageSetup = RoomSeams::PageSetup;
+    menus.printSlides = RoomSeams::PrintSlides;
     SetMenuServices(menus);
 
     CPlayShowServices play;
