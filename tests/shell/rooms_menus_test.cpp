@@ -1,0 +1,149 @@
+// The menus over the real rooms: a right press opens the main menu over the room, which stays shown and
+// is never left; Open from the in room's menu lands in the seq room; sub-menus leave their parents up.
+#include "rooms_fixture.h"
+
+#include "../engine/cd_disc_image.h"
+#include "collect/CNanoFilmstrip.h"
+#include "engine/CImLinkMgr.h"
+#include "engine/CSeqElement.h"
+#include "kelvo/gfx/CPngFile.h"
+#include "os/CFileDialog.h"
+#include "pixwell/CImLink.h"
+#include "shell/CCDMenu.h"
+#include "shell/CEditMenu.h"
+#include "shell/CMainMenu.h"
+#include "shell/CRoomData.h"
+#include "shell/DocumentCommands.h"
+
+#include <vector>
+
+namespace {
+
+constexpr int32_t kRightButton = 3;
+
+class RoomMenus : public RoomsFixture {
+protected:
+    void TearDown() override
+    {
+        CFileDialog::SetResponder({});
+        ::unsetenv("VORN_CD_DEVICE");
+        RoomsFixture::TearDown();
+    }
+    void Button(int32_t x, int32_t y, int32_t button)
+    {
+        Off().InjectButton(x, y, button, true);
+        Beat();
+        Off().InjectButton(x, y, button, false);
+        Beat();
+    }
+    // Hovers over the item until the menu has reacted (sub-menus open after a delay).
+    void Hover(CElement *item, int beats = 12)
+    {
+        CiRect r = item->LocalToKelvoDesktop(item->LocalLocation());
+        for (int i = 0; i < beats; ++i) {
+            Off().InjectMove((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+            Beat(50);
+        }
+    }
+    static bool Up(CPopUpMenu *menu) { return menu && menu->MenuElement() && menu->MenuElement()->Visible(); }
+    // The presented screen's colour at a desktop point.
+    uint32_t Screen(int32_t x, int32_t y)
+    {
+        return Off().LastFrame()[size_t(y) * size_t(Off().FrameWidth()) + size_t(x)] & 0xFFFFFF;
+    }
+};
+
+TEST_F(RoomMenus, ARightPressInEachRoomOpensTheMainMenuOverTheRoomAndTheRoomStays)
+{
+    ASSERT_NE(TheMainMenu, nullptr);
+    // An empty spot of every room, and one well away from where the menu opens.
+    const C2iVector press{200, 300}, away{60, 560};
+    for (long room : {kInRoom, kSeqRoom, kAnimateRoom, kOutRoom}) {
+        GoTo(room);
+        Beat(100);
+        ASSERT_EQ(CurrentRoom(), room);
+        const uint32_t before = Screen(away.x, away.y);
+        Button(press.x, press.y, kRightButton);
+        EXPECT_TRUE(Up(TheMainMenu)) << room;
+        EXPECT_EQ(CurrentRoom(), room) << "the menu is no room";
+        EXPECT_TRUE(RoomElement(room)->Visible()) << room;
+        EXPECT_EQ(Screen(away.x, away.y), before) << "the room is drawn under the menu, room " << room;
+        if (room == kInRoom) {
+            EXPECT_NE(PebbleSurface()->Parent(), PebbleHome()) << "the in room was not left";
+        }
+        Button(press.x, press.y, kRightButton);
+        Beat(600);
+        EXPECT_FALSE(Up(TheMainMenu)) << room;
+        EXPECT_EQ(CurrentRoom(), room) << "a room is shown after the menu closed";
+        EXPECT_TRUE(RoomElement(room)->Visible());
+        EXPECT_EQ(Screen(away.x, away.y), before) << room;
+    }
+}
+
+TEST_F(RoomMenus, OpenFromTheInRoomsMenuLandsInTheSeqRoomWithTheShowsSlides)
+{
+    // A show of three slides written by the program's own Save As, then a new empty show.
+    const std::filesystem::path show = state_ / "Three.shw";
+    const std::string picture = (state_ / "green.png").string();
+    std::vector<uint32_t> px(64, 0xFF00C000u);
+    ASSERT_EQ(SavePng(picture, px.data(), 8, 8, 32), 0);
+    CImLink *link = nullptr;
+    ASSERT_EQ(GetImLinkMgr()->AcquireOne(link, CFileSp(picture)), 0);
+    CNanoFilmstrip *strip = NanoFilmstrip();
+    for (long i = 0; i < 3; ++i) strip->SlideAt(i)->SetImageLink(link);
+    strip->changed = 1;
+    std::vector<CFileDialogRequest> asked;
+    CFileDialog::SetResponder([&](const CFileDialogRequest &request) {
+        asked.push_back(request);
+        return CFileDialogResult{0, show.string(), state_.string()};
+    });
+    ASSERT_EQ(SaveShow(1), 0);
+    ASSERT_EQ(NewShow(1), 0);
+    ASSERT_EQ(strip->CountUsedSlides(), 0);
+    ASSERT_EQ(CurrentRoom(), kInRoom);
+
+    Button(200, 300, kRightButton);
+    ASSERT_TRUE(Up(TheMainMenu));
+    CElement *open = TheMainMenu->ItemElement(TheMainMenu->Item(CMainMenu::kOpen));
+    Hover(open, 3);
+    CiRect r = open->LocalToKelvoDesktop(open->LocalLocation());
+    Button((r.left + r.right) / 2, (r.top + r.bottom) / 2, 1);
+    Beat(100);
+    Beat(100);
+    EXPECT_EQ(asked.size(), 2u) << "the save and the open dialog";
+    EXPECT_EQ(CurrentRoom(), kSeqRoom);
+    EXPECT_EQ(strip->CountUsedSlides(), 3);
+    EXPECT_EQ(strip->rootElement->Parent(), RoomElement(kSeqRoom));
+    EXPECT_TRUE(strip->rootElement->Visible());
+    EXPECT_STREQ(ShowFileName(), "Three.shw");
+}
+
+TEST_F(RoomMenus, TheCdAndEditSubMenusLeaveTheirParentUp)
+{
+    const auto a = cdtest::Kind::Audio;
+    ::setenv("VORN_CD_DEVICE", cdtest::WriteDisc(state_ / "disc", {a, a, a}, 4).c_str(), 1);
+    GoTo(kSeqRoom);
+    Button(200, 300, kRightButton);
+    ASSERT_TRUE(Up(TheMainMenu));
+    Hover(TheMainMenu->ItemElement(TheMainMenu->Item(CMainMenu::kCD)));
+    EXPECT_TRUE(Up(TheMainMenu->cdMenu)) << "the CD sub-menu opened";
+    EXPECT_TRUE(Up(TheMainMenu)) << "and its parent stays up";
+    EXPECT_EQ(CurrentRoom(), kSeqRoom);
+    Button(200, 300, kRightButton);
+    Beat(600);
+
+    CEditMenu *edit = TheEditMenu;
+    ASSERT_NE(edit, nullptr);
+    edit->ShowAt(150, 150, 1, 1);
+    edit->SetOpen(1, 0);
+    ASSERT_TRUE(Up(edit));
+    CElement *settings = edit->ItemElement(CEditMenu::kSettingsItem);
+    CMenuItemData *data = CPopUpMenu::GetItemData(settings);
+    ASSERT_TRUE(data && data->subMenu);
+    Hover(settings);
+    EXPECT_TRUE(Up(data->subMenu)) << "the settings sub-menu opened";
+    EXPECT_TRUE(Up(edit)) << "and the edit menu stays up";
+    EXPECT_TRUE(RoomElement(kSeqRoom)->Visible());
+}
+
+} // namespace
