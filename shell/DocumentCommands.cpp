@@ -162,6 +162,19 @@ public:
                     slides_.push_back({s, s->link, s->archivedLink, s->usesArchived, s->sound});
     }
 
+    // The files this save added to the media folder, and the folder itself, flushed to the disk before the
+    // show file that names them replaces the old one.
+    long FlushAdded() const
+    {
+        std::error_code ec;
+        if (media_.empty() || !fs::is_directory(media_, ec)) return kNoErr;
+        for (const auto &entry : fs::directory_iterator(media_, ec))
+            if (!before_.count(entry.path().filename().string()))
+                if (long rc = CFile::SyncToDisk(entry.path().string())) return rc;
+        if (long rc = CFile::SyncToDisk(media_)) return rc;
+        return mediaExisted_ ? kNoErr : CFile::SyncToDisk(fs::path(media_).parent_path().string());
+    }
+
     void Undo()
     {
         for (const auto &s : slides_) {
@@ -413,20 +426,27 @@ long SaveShow(uint8_t saveAs)
     if (rc == kNoErr) {
         CMemBlock image(CMemPool::Data());
         rc = MakeShowFileImage(stack, image);
-        if (rc == kNoErr && (rc = RewriteFile(*GetSavedFile(), image, creator, type)) != kNoErr)
-            Tell(kStrCannotWrite);
+        // The copies the new file names are on the disk before it replaces the old one.
+        if (rc == kNoErr) rc = rollback.FlushAdded();
+        if (rc == kNoErr) rc = RewriteFile(*GetSavedFile(), image, creator, type);
+        if (rc != kNoErr) Tell(kStrCannotWrite);
     }
     if (rc != kNoErr) {
+        // Nothing replaced the file on disk, so nothing it names is touched by undoing this save.
         CloseSavedFile();
         rollback.Undo();
         previous.Restore(*strip);
         strip->changed = 1;
         return rc;
     }
+    // From here on the show is saved: the file on disk is the new one, whatever happens to reopening it.
     DeleteQueued(queued, *strip);
     strip->standAloneSaved = strip->standAlone;
     strip->changed = 0;
-    return SequenceFile::SetShowFile(*strip, target, 0, nullptr, nullptr);
+    SequenceFile::SetShowFile(*strip, target, 0, nullptr, nullptr);
+    strip->showFile = target;
+    strip->untitled = 0;
+    return kNoErr;
 }
 
 const char *ShowFileName()
