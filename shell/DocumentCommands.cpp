@@ -255,8 +255,10 @@ long ChooseSaveSpec(uint8_t standAlone)
         if (rc != kNoErr) return rc;
         if (cancelled) return kErrCancelled;
         g_saveSpec = chosen;
+        // A file that already has the other kind's extension is its own "twin": that is no conflict.
         CFileSp twin = chosen;
-        if (ReplaceExtension(twin, standAlone ? ".shw" : ".sas") == kNoErr && FileExists(twin)) {
+        if (ReplaceExtension(twin, standAlone ? ".shw" : ".sas") == kNoErr && !SameFileSpec(twin, chosen) &&
+            FileExists(twin)) {
             Ask(kConflictText);
             continue;
         }

@@ -141,9 +141,11 @@ void ResetShowFile(CNanoFilmstrip &strip)
     CFileSp untitled;
     CPlatform::ResolveApplRelative(AppStringCopy(28, "Untitled.shw").c_str(), untitled);
     strip.showFile = untitled;
-    DocumentCommands::SaveSpec() = untitled;
-    CFileSp open;
-    CPlatform::ResolveApplRelative(AppStringCopy(30, "").c_str(), open);
+    // The dialogs start where the user works (the last folder, else home), never in the program's folder.
+    CFileSp save, open;
+    save.Set(CGetPutFile::StartFolder(true) + "/" + AppStringCopy(28, "Untitled.shw"));
+    open.Set(CGetPutFile::StartFolder(false) + "/" + AppStringCopy(30, ""));
+    DocumentCommands::SaveSpec() = save;
     DocumentCommands::OpenSpec() = open;
     strip.untitled = 1;
 }

@@ -41,7 +41,8 @@ long InsertShowFile(CNanoFilmstrip &strip, const CFileSp &spec, long index);
 // for writing with create set, else opened read-only. The opening's code; the untitled flag is cleared.
 long SetShowFile(CNanoFilmstrip &strip, const CFileSp &spec, uint8_t create, const char *creator,
                  const char *type);
-// The show gets its untitled file (application string 28); the dialogs start from it.
+// The show gets its untitled file (application string 28); the dialogs start from that name in the last
+// folder of the run or the user's home.
 void ResetShowFile(CNanoFilmstrip &strip);
 
 // A new temporary page file name, numbered from the strip's page counter.
