@@ -17,7 +17,6 @@
 #include "kelvo/ui/CCanvas.h"
 #include "pixwell/CImLink.h"
 
-#include <atomic>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -27,7 +26,6 @@
 namespace {
 
 CLayoutPageServices g_services;
-std::atomic<bool> g_saidTempSpec{false}, g_saidTell{false};
 
 constexpr long kReadPermission = 1, kWritePermission = 3;
 // Below this the first frame is shown whole.
@@ -41,7 +39,6 @@ CImVector ColourOf(uint32_t word)
 long MakeTempSpec(CFileSp &spec)
 {
     if (g_services.makeTempPageSpec) return g_services.makeTempPageSpec(spec);
-    if (!g_saidTempSpec.exchange(true)) CAppl::Say("seam", "CNanoFilmstrip::MakeTempPageSpec (temporary folder used)");
     return CFile::MakeTemporarySpec(spec);
 }
 
@@ -98,12 +95,8 @@ void CLayoutPage::Tell(long stringNumber)
 {
     if (quiet_ || !CAppl::IsMainThread()) return;
     const std::string text = EngineMessages::AppText(stringNumber);
-    if (g_services.tell) {
-        g_services.tell(text.c_str());
-        return;
-    }
-    if (!g_saidTell.exchange(true)) CAppl::Say("seam", "AskTablet (page file messages go to NotifyError)");
-    EngineMessages::Notify(text);
+    if (g_services.tell) g_services.tell(text.c_str());
+    else EngineMessages::Notify(text);
 }
 
 // ---- files

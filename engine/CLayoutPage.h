@@ -17,8 +17,9 @@ class CElem;
 class CImArchive;
 class CImLink;
 
-// What the page asks of the application shell. Left null, each does the least and says so once: a new
-// page file goes into the process's temporary folder (removed at exit), and messages go to NotifyError.
+// What the page asks of the application shell, which installs all three at start-up. Left null (tests,
+// tools) each does the least: a new page file goes into the process's temporary folder (removed at exit),
+// and messages go to NotifyError.
 struct CLayoutPageServices {
     // A fresh spec for a temporary page file; 0 or a code.
     long (*makeTempPageSpec)(CFileSp &spec) = nullptr;

@@ -23,8 +23,9 @@ class CSavedFile;
 class CSpoolSys;
 class CStack;
 
-// What slides ask of parts of the program built elsewhere. Each entry left null does the least (said
-// once as a seam): the error notification instead of the ask tablet, no sound search, no change mark.
+// What slides ask of the authoring program's shell, which installs all three at start-up. Left null (tests,
+// tools) an entry does the least: the error notification instead of the ask tablet, no sound search, no
+// change mark.
 struct CSeqElementServices {
     // OK-only message on the ask tablet.
     void (*askTablet)(const std::string &text) = nullptr;

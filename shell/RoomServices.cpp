@@ -1,15 +1,23 @@
 #include "shell/RoomServices.h"
 
+#include "collect/CNanoFilmstrip.h"
 #include "collect/CollectSeams.h"
 #include "collect/PlayFromSequence.h"
+#include "engine/CLayoutPage.h"
+#include "engine/CSeqElement.h"
+#include "engine/CShow.h"
 #include "engine/EngineMessages.h"
+#include "kelvo/core/ResultCodes.h"
+#include "kelvo/io/CFile.h"
 #include "shell/AppString.h"
+#include "shell/CAskTablet.h"
 #include "shell/COrnashow.h"
 #include "shell/CTempFileTable.h"
 #include "shell/CUITrans.h"
 #include "shell/MainCanvasAccess.h"
 #include "shell/MenuServices.h"
 #include "shell/RoomSystem.h"
+#include "shell/SequenceFile.h"
 
 namespace {
 
@@ -26,11 +34,60 @@ void RecordTempFile(const CFileSp &spec)
         if (app->TempFiles()) AddTempFile(app->TempFiles(), spec);
 }
 
+void TellText(const std::string &text) { TellOnAskTablet(text.c_str()); }
+void TellChars(const char *text) { TellOnAskTablet(text); }
+
+long LocateSound(CFileSp &spec, bool ask)
+{
+    CNanoFilmstrip *strip = NanoFilmstrip();
+    return strip ? SequenceFile::LocateSoundFile(*strip, spec, ask ? 1 : 0) : kErrFileNotFound;
+}
+
+void MarkSequenceChanged()
+{
+    if (CNanoFilmstrip *strip = NanoFilmstrip()) strip->changed = 1;
+}
+
+long TempPageSpec(CFileSp &spec)
+{
+    CNanoFilmstrip *strip = NanoFilmstrip();
+    return strip ? SequenceFile::MakeTempPageSpec(*strip, spec) : CFile::MakeTemporarySpec(spec);
+}
+
+long AskAboutMissing(const char *text, const char *act, const char *dontAct, const char *cancel)
+{
+    return AskTabletChoice(text, act, dontAct, cancel);
+}
+
+bool StringsPresent() { return AppStringSource() != nullptr; }
+
 } // namespace
+
+void InstallEngineServices()
+{
+    CSeqElementServices slides;
+    slides.askTablet = TellText;
+    slides.locateSoundFile = LocateSound;
+    slides.sequenceChanged = MarkSequenceChanged;
+    SetSeqElementServices(slides);
+
+    CLayoutPageServices pages;
+    pages.makeTempPageSpec = TempPageSpec;
+    pages.recordTempFile = RecordTempFile;
+    pages.tell = TellChars;
+    SetLayoutPageServices(pages);
+
+    CShowServices show;
+    show.askChoice = AskAboutMissing;
+    show.stringsPresent = StringsPresent;
+    show.makeLayoutPage = MakeShowLayoutPage;
+    SetShowServices(show);
+}
 
 void InstallRoomServices()
 {
     EngineMessages::SetTextProc(AppStringCopy);
+    InstallEngineServices();
 
     CCollectServices collect = CollectServices();
     collect.undoRecord = UndoRecord;

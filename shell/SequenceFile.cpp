@@ -12,6 +12,7 @@
 #include "kelvo/io/CFile.h"
 #include "pixwell/CPixwell_Utilities_File.h"
 #include "shell/AppString.h"
+#include "shell/CAskTablet.h"
 #include "shell/CGetPutFile.h"
 #include "shell/DocumentCommands.h"
 #include "shell/FileSpecHelpers.h"
@@ -175,7 +176,7 @@ long LocateSoundFile(CNanoFilmstrip &strip, CFileSp &spec, uint8_t ask)
     char text[CFileSp::kPathBytes + 128];
     std::snprintf(text, sizeof text, "The file \"%s\" cannot be found.  Please locate it in the next dialog.",
                   LeafName(spec).c_str());
-    CAppl::Notify(text);
+    TellOnAskTablet(text);
     CGetPutFile dialog;
     if (!dialog.IsValid()) return kErrMemory;
     char typeName[9] = {};
