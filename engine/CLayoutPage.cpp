@@ -224,9 +224,13 @@ long CLayoutPage::ReadArchive(CImArchive &archive, uint8_t resolveFonts_, uint8_
     height = header.height;
     backgroundColour = ColourOf(header.colour);
     backgroundId = header.backgroundId;
-    if (long code = ReadShowPageElements(archive, elements_, resolveFonts_, readGlyphs_, sx, sy)) return code;
-    elementsLoaded = 1;
-    return kNoErr;
+    // A damaged list may still give some elements before it fails: the page keeps them and counts as
+    // loaded, so that no later Prepare reads the list again and holds them twice. A list that gave
+    // nothing leaves the page unloaded. The code is returned either way.
+    const size_t before = elements_.Count();
+    const long code = ReadShowPageElements(archive, elements_, resolveFonts_, readGlyphs_, sx, sy);
+    if (code == kNoErr || elements_.Count() > before) elementsLoaded = 1;
+    return code;
 }
 
 // ---- elements
@@ -341,7 +345,8 @@ long CLayoutPage::ReadBackgroundImage(CImage *&picture)
     ArchiveOwner owner;
     if (long code = OpenArchive(owner.archive, pageFile, kReadPermission)) return code;
     auto read = std::make_unique<CImage>();
-    if (long code = owner.archive->ReadPicture(*read, backgroundId)) return code;
+    // The background item is always a whole reference page; any other size is damage.
+    if (long code = owner.archive->ReadPicture(*read, backgroundId, kShowPageWidth, kShowPageHeight)) return code;
     picture = read.release();
     return kNoErr;
 }
@@ -354,7 +359,8 @@ long CLayoutPage::LoadBackgroundItem()
         ArchiveOwner owner;
         if (OpenArchive(owner.archive, pageFile, kReadPermission)) return kNoErr;
         auto picture = std::make_unique<CImage>();
-        if (long code = owner.archive->ReadPicture(*picture, backgroundId)) return code;
+        if (long code = owner.archive->ReadPicture(*picture, backgroundId, kShowPageWidth, kShowPageHeight))
+            return code;
         read = picture.release();
     }
     madeByPage = 1;
