@@ -462,7 +462,10 @@ long CLayoutPage::Render(CImage *output, float t, bool in)
 {
     if (!output) return kErrGeneric;
     if (long code = Prepare()) return code;
-    if (long code = EnsureBackground()) return code;
+    if (long code = EnsureBackground()) {
+        NoteProblem(kStrPageNotRead);
+        return code;
+    }
     CDynTable<CiRect> dirty(CMemPool::Objects(), 8, 8, 1.0f);
     if (!dirty.IsValid()) return kErrMemory;
     CSgStSaver keep(output);
@@ -479,9 +482,14 @@ long CLayoutPage::Prepare()
 {
     if (elementsLoaded || boundFile.IsEmpty()) return kNoErr;
     ArchiveOwner owner;
-    if (long code = OpenArchive(owner.archive, boundFile, readPermission)) return code;
-    return ReadArchive(*owner.archive, resolveFonts, readGlyphs, float(width) / float(kShowPageWidth),
-                       float(height) / float(kShowPageHeight));
+    if (long code = OpenArchive(owner.archive, boundFile, readPermission)) {
+        NoteProblem(kStrCannotOpen);
+        return code;
+    }
+    const long code = ReadArchive(*owner.archive, resolveFonts, readGlyphs, float(width) / float(kShowPageWidth),
+                                  float(height) / float(kShowPageHeight));
+    if (code) NoteProblem(kStrPageNotRead);
+    return code;
 }
 
 long CLayoutPage::Release()

@@ -40,7 +40,7 @@ void ForceShpExtension(CFileSp &spec);
 class CLayoutPage : public CPage {
 public:
     // Application strings of the page file messages.
-    enum : long { kStrCannotOpen = 35, kStrReadOnly = 36 };
+    enum : long { kStrCannotOpen = 35, kStrReadOnly = 36, kStrPageNotRead = 118 };
     // The text animation's length: elapsed microseconds times this.
     static constexpr float kAnimationRate = 2.0000000233721948e-07f;
 

@@ -177,6 +177,14 @@ CSeqElement::ThumbnailSharing::~ThumbnailSharing()
 
 CImLink *CSeqElement::ImageLink() const { return usesArchived ? archivedLink : link; }
 
+float CSeqElement::PlayDelay() const { return std::isfinite(displayDelay) && displayDelay > 0.0f ? displayDelay : 0.0f; }
+
+float CSeqElement::PlaySpeed() const
+{
+    if (!std::isfinite(transitionSpeed)) return 0.5f;
+    return std::clamp(transitionSpeed, 0.0f, 1.0f);
+}
+
 void CSeqElement::Rotate90() { matrix *= C22Matrix{0, 1, -1, 0}; }
 void CSeqElement::Rotate270() { matrix *= C22Matrix{0, -1, 1, 0}; }
 void CSeqElement::FlipHorizontal() { matrix *= C22Matrix{-1, 0, 0, 1}; }

@@ -120,6 +120,11 @@ public:
     // The selection tint's gamma table: trunc(255 x (i / 255) ^ 0.5555555702727522).
     static const uint8_t *SelectionGamma();
 
+    // The delay and speed as playback uses them: a delay that is not a number or below 0 is 0, a speed
+    // that is not a number is 0.5 and any other is kept within 0 .. 1. The stored words stay as read.
+    float PlayDelay() const;
+    float PlaySpeed() const;
+
     uint8_t selectionState = kNotSelected;
     float displayDelay = 5.0f;
     C22Matrix matrix;

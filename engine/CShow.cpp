@@ -150,15 +150,17 @@ long CShow::MakePage(CSeqElement &slide, const char *defaultName, int32_t width,
     CImLink *link = slide.ImageLink();
     if (!link || !link->IsValid()) return kNoErr;
     const std::string ext = LeafExtension(*link);
+    // The stored delay and speed stay as they are; playback takes them only where they cannot hang it.
+    const float speed = slide.PlaySpeed();
     if (ext == ".avi") {
-        out = new CMoviePage(link, name, slide.transitionSpeed);
+        out = new CMoviePage(link, name, speed);
     } else if (ext == ".shp") {
         if (!g_services.makeLayoutPage) return kErrNothing;
-        out = g_services.makeLayoutPage(link, name, slide.transitionSpeed, width, height);
-        if (out) out->displayTime = slide.displayDelay;
+        out = g_services.makeLayoutPage(link, name, speed, width, height);
+        if (out) out->displayTime = slide.PlayDelay();
     } else {
-        auto *page = new CImPage(link, name, slide.transitionSpeed);
-        page->displayTime = slide.displayDelay;
+        auto *page = new CImPage(link, name, speed);
+        page->displayTime = slide.PlayDelay();
         page->matrix = slide.matrix;
         out = page;
     }

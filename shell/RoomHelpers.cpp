@@ -7,6 +7,7 @@
 #include "kelvo/app/CTimer.h"
 #include "kelvo/core/ResultCodes.h"
 #include "kelvo/ui/CImElement.h"
+#include "shell/CAskTablet.h"
 #include "shell/CEditMenu.h"
 #include "shell/CMainMenu.h"
 
@@ -71,8 +72,11 @@ long DeferredPlayShow(CCFEntryParms *)
     CNanoFilmstrip *strip = NanoFilmstrip();
     if (!strip || strip->CountUsedSlides() == 0) return kNoErr;
     CAppl::SetAutoMenuBar(0);
-    PlayShow(strip->loop, 0);
+    std::string problem;
+    PlayShow(strip->loop, 0, &problem);
     CAppl::SetAutoMenuBar(1);
+    // The rooms are back by now: the tablet shows over them.
+    if (!problem.empty()) TellOnAskTablet(problem.c_str());
     return kNoErr;
 }
 
