@@ -68,6 +68,8 @@ CPage *MakeShowLayoutPage(CImLink *link, const char *transitionName, float speed
         return nullptr;
     }
     page->SetPageFile(link->FileSpec(), kReadPermission, transitionName, speed, 0, 1);
+    // A show page says nothing itself: the playback's caller tells what the page noted.
+    page->SetQuiet(true);
     return page;
 }
 
