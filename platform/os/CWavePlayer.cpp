@@ -23,6 +23,7 @@ CWavePlayer &CWavePlayer::Instance()
 void CWavePlayer::Record(WaveRequest request)
 {
     request.timeMs = NowMs();
+    if (requests_.size() >= kMaxRequests) requests_.erase(requests_.begin());
     requests_.push_back(std::move(request));
 }
 
