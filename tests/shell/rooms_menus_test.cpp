@@ -13,13 +13,20 @@
 #include "shell/CEditMenu.h"
 #include "shell/CMainMenu.h"
 #include "shell/CRoomData.h"
+#include "kelvo/ui/CIxText.h"
+#include "kelvo/ui/CTxElement.h"
+#include "shell/CUndoData.h"
 #include "shell/DocumentCommands.h"
+#include "shell/MenuServices.h"
+#include "shell/ResourceHelpers.h"
 
 #include <vector>
 
 namespace {
 
 constexpr int32_t kRightButton = 3;
+int g_performed = 0;
+void Performed(CUndoData *) { ++g_performed; }
 
 class RoomMenus : public RoomsFixture {
 protected:
@@ -144,6 +151,63 @@ TEST_F(RoomMenus, TheCdAndEditSubMenusLeaveTheirParentUp)
     EXPECT_TRUE(Up(data->subMenu)) << "the settings sub-menu opened";
     EXPECT_TRUE(Up(edit)) << "and the edit menu stays up";
     EXPECT_TRUE(RoomElement(kSeqRoom)->Visible());
+}
+
+// Every label of the hot-key column is drawn whole, clear of its item's text, and every key it shows
+// works: Ctrl+Q asks the quit question, Ctrl+Z and Ctrl+Y undo and redo.
+TEST_F(RoomMenus, TheHotKeyColumnFitsItsTextsAndEveryKeyShownWorks)
+{
+    Button(200, 300, kRightButton);
+    ASSERT_TRUE(Up(TheMainMenu));
+    std::unique_ptr<CTxElement> hot(NewTextElementFromRes("menuMiddleHotKey", PopUpMenuResources()));
+    ASSERT_TRUE(hot && hot->TxStyle());
+    CIxText keys(PopUpMenuResources(), "Main Win Hot Keys", -1);
+    ASSERT_TRUE(keys.IsValid());
+    int labels = 0;
+    for (int32_t entry = 0; entry < keys.Count(); ++entry) {
+        if (!*keys.Text(entry)) continue;
+        SCOPED_TRACE(keys.Text(entry));
+        CMenuItemData *data = CPopUpMenu::GetItemData(TheMainMenu->ItemElement(TheMainMenu->Item(entry)));
+        ASSERT_TRUE(data && data->textElement && data->hotKeyElement);
+        const CiRect b = hot->TxStyle()->Bounds(keys.Text(entry));
+        EXPECT_GE(data->hotKeyElement->Location().Width(), b.right - b.left + int32_t(hot->TxOrigin().x));
+        EXPECT_LT(data->textElement->Location().right, data->hotKeyElement->Location().left);
+        ++labels;
+    }
+    EXPECT_EQ(labels, 9);
+    Button(200, 300, kRightButton);
+    Beat(600);
+
+    // Ctrl+Z and Ctrl+Y run the undo record's step when it offers one, and beep when not.
+    g_performed = 0;
+    UndoRecord()->perform = Performed;
+    UndoRecord()->canUndo = 1;
+    UndoRecord()->canRedo = 0;
+    const long beeps = KelvoBeepCount_();
+    Key('Z', 'z', true);
+    Key('Y', 'y', true);
+    EXPECT_EQ(g_performed, 1);
+    EXPECT_EQ(KelvoBeepCount_(), beeps + 1);
+    UndoRecord()->perform = nullptr;
+    UndoRecord()->canUndo = 0;
+
+    // Ctrl+Q asks about a changed show (Esc keeps the program), and quits an unchanged one.
+    CImLink *link = nullptr;
+    const std::string picture = (state_ / "q.png").string();
+    std::vector<uint32_t> px(16, 0xFF0000FFu);
+    ASSERT_EQ(SavePng(picture, px.data(), 4, 4, 16), 0);
+    ASSERT_EQ(GetImLinkMgr()->AcquireOne(link, CFileSp(picture)), 0);
+    NanoFilmstrip()->SlideAt(0)->SetImageLink(link);
+    NanoFilmstrip()->changed = 1;
+    CAppl::ClearSaid();
+    Off().InjectKey('Q', 'q', false, true, false);
+    Off().InjectKey(kVkEscape, 27, false, false, false);
+    Beat();
+    EXPECT_EQ(Count("ask", "Save the changes to the show \"Untitled\"?"), 1);
+    EXPECT_TRUE(app->IsRunning());
+    NanoFilmstrip()->changed = 0;
+    Key('Q', 'q', true);
+    EXPECT_FALSE(app->IsRunning());
 }
 
 } // namespace
