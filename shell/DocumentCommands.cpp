@@ -356,7 +356,8 @@ long OpenShow(const CFileSp *given, CNanoFilmstrip *strip)
         previous.Restore(*strip);
         return kErrBadData;
     }
-    // The whole stream is read before the show in the strip is touched, so a damaged file changes nothing.
+    // The whole stream is read before the show in the strip is touched, so a file that gives no slide
+    // changes nothing.
     CStack stack;
     CShowSettings settings;
     CShowSlides read(CMemPool::Objects(), 0, 64, 1.0f);
@@ -364,9 +365,12 @@ long OpenShow(const CFileSp *given, CNanoFilmstrip *strip)
         previous.Restore(*strip);
         return kErrMemory;
     }
-    if ((rc = SequenceFile::ReadSequence(*strip, stack, -1, nullptr, settings, read)) != kNoErr) {
+    bool headerRead = false;
+    const long damage = SequenceFile::ReadSequence(*strip, stack, -1, nullptr, settings, read, &headerRead);
+    if (damage != kNoErr && (!headerRead || read.Count() == 0)) {
+        DeleteShowSlides(read);
         previous.Restore(*strip);
-        return rc;
+        return damage;
     }
     strip->changed = 0;
     if ((rc = NewShow(0)) != kNoErr) {
@@ -376,18 +380,20 @@ long OpenShow(const CFileSp *given, CNanoFilmstrip *strip)
     }
     strip->changed = 0;
     rc = SequenceFile::ApplySequence(*strip, settings, read, -1);
-    if (rc == kErrMemory) {
-        // The strip is empty by now: it stays a new show, bound to no file.
+    if (rc == kErrMemory || damage != kNoErr) {
+        // The strip holds what could be read (or nothing): a show of its own, bound to no file, so a save
+        // asks for a name and never writes it over the damaged file unasked.
         SequenceFile::ResetShowFile(*strip);
         strip->changed = 1;
-        return rc;
+        if (damage != kNoErr) Tell(kStrBadFile);
+        if (rc == kErrMemory) return rc;
     }
     // A slide whose picture the user gave up is empty now: the show differs from its file.
     if (rc == kErrCancelled) strip->changed = 1;
     strip->BuildThumbs();
     if (CFilmstrip *big = GetFilmstrip()) big->UpdateCounters();
     RefreshAnimatePanels(1);
-    return kNoErr;
+    return damage;
 }
 
 long SaveShow(uint8_t saveAs)

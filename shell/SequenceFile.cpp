@@ -52,10 +52,12 @@ long SaveSequence(CNanoFilmstrip &strip, CStack &stack, uint8_t saveAs, const CF
 }
 
 long ReadSequence(CNanoFilmstrip &strip, CStack &stack, long index, const CFileSp *spec, CShowSettings &settings,
-                  CShowSlides &read)
+                  CShowSlides &read, bool *headerRead)
 {
+    if (headerRead) *headerRead = false;
     long rc = PopShowHeader(stack, settings);
     if (rc != kNoErr) return rc == kErrMemory ? rc : kErrBadData;
+    if (headerRead) *headerRead = true;
     // Page files made from now on must not take a number the show already uses.
     strip.pageCounter = std::max(strip.pageCounter, settings.pageCounter);
     rc = PopSlides(stack, read, index, spec);
@@ -92,11 +94,13 @@ long LoadSequence(CNanoFilmstrip &strip, CStack &stack, long index, const CFileS
     CShowSlides read(CMemPool::Objects(), 0, 64, 1.0f);
     if (!read.IsValid()) return kErrMemory;
     long rc = ReadSequence(strip, stack, index, spec, settings, read);
-    if (rc != kNoErr) {
+    if (rc != kNoErr && read.Count() == 0) {
         if (index == -1) ResetShowFile(strip);
         return rc;
     }
-    return ApplySequence(strip, settings, read, index);
+    // The slides read before a damaged record stay, as every record read does.
+    const long applied = ApplySequence(strip, settings, read, index);
+    return rc != kNoErr ? rc : applied;
 }
 
 long InsertShowFile(CNanoFilmstrip &strip, const CFileSp &spec, long index)

@@ -453,14 +453,11 @@ TEST_F(DocCommands, ADamagedFileIsRefusedAndTheShowStaysAsItWas)
     struct Case { const char *what; std::vector<uint8_t> bytes; long result; long told; } cases[] = {
         {"one bit of the checksum", good, kErrBadData, DocumentCommands::kStrBadFile},
         {"two bytes", {1, 2}, kErrBadData, DocumentCommands::kStrBadFile},
-        {"records cut, checksum good", {}, kErrBadData, -1},
         {"version changed", good, kErrBadData, ShowStream::kStrBadVersion},
     };
     cases[0].bytes[0] ^= 1;
-    cases[2].bytes.assign(good.begin(), good.begin() + 4);
-    cases[2].bytes.insert(cases[2].bytes.end(), good.begin() + 200, good.end());
-    cases[3].bytes[cases[3].bytes.size() - 64 + 8] = '1';
-    for (size_t i = 2; i < 4; ++i) WriteLE32(cases[i].bytes.data(), ShowChecksum(cases[i].bytes.data(), cases[i].bytes.size()));
+    cases[2].bytes[cases[2].bytes.size() - 64 + 8] = '1';
+    WriteLE32(cases[2].bytes.data(), ShowChecksum(cases[2].bytes.data(), cases[2].bytes.size()));
 
     const fs::path damaged = dir / "Damaged.shw";
     for (const Case &c : cases) {
@@ -479,6 +476,40 @@ TEST_F(DocCommands, ADamagedFileIsRefusedAndTheShowStaysAsItWas)
         ASSERT_NE(GetSavedFile(), nullptr);
         EXPECT_TRUE(SameFileSpec(GetSavedFile()->Spec(), CFileSp(show.string())));
     }
+}
+
+// A damaged record ends the reading; the slides read before it are kept (opened as a show of its own,
+// bound to no file, so the damaged file is never written over unasked; or inserted), and the user is told.
+TEST_F(DocCommands, ADamagedRecordKeepsTheSlidesReadBeforeIt)
+{
+    TwoSlides();   // slots 0 and 2; slot 2's record is read last
+    const fs::path show = dir / "Trip.shw";
+    ASSERT_EQ(SaveAs(show), kNoErr);
+    std::vector<uint8_t> cut = ReadBytes(show);
+    cut.erase(cut.begin() + 4, cut.begin() + 200);
+    WriteLE32(cut.data(), ShowChecksum(cut.data(), cut.size()));
+    const fs::path damaged = dir / "Damaged.shw";
+    WriteBytes(damaged, cut);
+
+    g_choice = 26;
+    g_told.clear();
+    CFileSp spec(damaged.string());
+    EXPECT_EQ(OpenShow(&spec), kErrBadData);
+    ASSERT_EQ(g_told.size(), 1u);
+    EXPECT_EQ(g_told[0], Text(DocumentCommands::kStrBadFile));
+    EXPECT_EQ(strip->CountUsedSlides(), 1);
+    EXPECT_EQ(strip->LastUsedIndex(), 0);
+    EXPECT_EQ(strip->untitled, 1);
+    EXPECT_EQ(strip->changed, 1);
+    EXPECT_EQ(ReadBytes(damaged), cut) << "the file itself is left alone";
+
+    // Inserted, the same slides join the show at the index.
+    ASSERT_EQ(NewShow(1), kNoErr);
+    strip->SlideAt(0)->link = PictureLink("x.png");
+    strip->changed = 0;
+    EXPECT_EQ(SequenceFile::InsertShowFile(*strip, spec, 1), kErrBadData);
+    EXPECT_EQ(strip->CountUsedSlides(), 2);
+    EXPECT_EQ(strip->changed, 1);
 }
 
 TEST_F(DocCommands, InsertingAShowAddsItsSlidesAndAFailedOneAddsNone)
