@@ -100,6 +100,7 @@ long CResBuilder::Setup(CResourceEnv *env, const void *descPtr, CElement *e)
             tx->SetTxAlign(a == "center" ? CTxElement::kAlignCenter : a == "right" ? CTxElement::kAlignRight
                                                                                    : CTxElement::kAlignLeft);
         }
+        if (d.value("wrap", false)) tx->SetTxWrap(true);
         if (d.contains("text")) tx->SetText(d["text"].get<std::string>(), 0);
     }
     return kNoErr;
