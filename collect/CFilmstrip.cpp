@@ -3,7 +3,8 @@
 #include "collect/CNanoFilmstrip.h"
 #include "collect/CollectSeams.h"
 #include "collect/SequenceUndo.h"
-#include "engine/CSeqElement.h"
+#include "engine/studio/CSeqElement.h"
+#include "kelvo/app/CAppl.h"
 #include "kelvo/core/CMemPool.h"
 #include "kelvo/ui/CCanvas.h"
 #include "kelvo/ui/CElement.h"
@@ -104,14 +105,14 @@ long CFilmstrip::ScrollForwardOne() { return ScrollRightBy(1); }
 
 long CFilmstrip::DragFrameLoop()
 {
-    CollectSeams::Say("CFilmstrip::DragFrameLoop");
+    CAppl::SaySeamOnce("CFilmstrip::DragFrameLoop");
     return 0;
 }
 
 long CFilmstrip::GlueHover(long &position, C2iVector)
 {
     position = -1;
-    CollectSeams::Say("CFilmstrip::GlueHover");
+    CAppl::SaySeamOnce("CFilmstrip::GlueHover");
     return 0;
 }
 
@@ -125,7 +126,7 @@ long CFilmstrip::HeldArrowRight() { return 0; }
 
 long CFilmstrip::DropOnStrip()
 {
-    CollectSeams::Say("CFilmstrip::DropOnStrip");
+    CAppl::SaySeamOnce("CFilmstrip::DropOnStrip");
     return 0;
 }
 
@@ -142,13 +143,13 @@ long CFilmstrip::RepaintIfFlagged()
 
 long CFilmstrip::DeselectAllOnClick()
 {
-    CollectSeams::Say("CFilmstrip::DeselectAllOnClick");
+    CAppl::SaySeamOnce("CFilmstrip::DeselectAllOnClick");
     return 0;
 }
 
 long CFilmstrip::PressOnFrame(CElement *, C2iVector, const CPlatformEvent &)
 {
-    CollectSeams::Say("CFilmstrip::PressOnFrame");
+    CAppl::SaySeamOnce("CFilmstrip::PressOnFrame");
     return 0;
 }
 
@@ -280,7 +281,7 @@ long CFilmstrip::ResetSlots()
     changed = 1;
     ClearHotSlide();
     // The undo copy shares these records: its step must go before they are deleted.
-    CUndoData *record = CollectSeams::UndoRecord();
+    CUndoData *record = UndoRecord();
     if (record && record->perform == UndoSequenceEdit) ClearUndoStep(*record, kUndoNone);
     DropUndoCopy();
     DeleteAllSlides(slides);
@@ -348,7 +349,7 @@ bool CFilmstrip::SnapshotToUndoCopy()
     if (!undoCopy || !slides) return false;
     // All or nothing: a partial copy would leave records that no table owns after a swap.
     if (!undoCopy->Reserve(slides->Count())) {
-        if (CUndoData *record = CollectSeams::UndoRecord(); record && record->perform == UndoSequenceEdit)
+        if (CUndoData *record = UndoRecord(); record && record->perform == UndoSequenceEdit)
             ClearUndoStep(*record, kUndoNone);
         return false;
     }

@@ -1,23 +1,11 @@
 #include "collect/CollectSeams.h"
 
 #include "kelvo/app/CAppl.h"
-#include "kelvo/ui/CElement.h"
-#include "shell/CUndoData.h"
-
-#include <set>
 
 namespace {
 
 CCollectServices g_services;
-std::set<std::string> g_said;
 long g_panelRefreshes = 0;
-
-// Stands for the application's record until the shell hands its own over.
-CUndoData &LocalUndoRecord()
-{
-    static CUndoData record;
-    return record;
-}
 
 } // namespace
 
@@ -26,35 +14,6 @@ const CCollectServices &CollectServices() { return g_services; }
 
 namespace CollectSeams {
 
-void Say(const char *name)
-{
-    if (g_said.insert(name).second) CAppl::Say("seam", name);
-}
-
-CUndoData *UndoRecord()
-{
-    if (g_services.undoRecord) return g_services.undoRecord();
-    Say("UndoRecord");
-    return &LocalUndoRecord();
-}
-
-std::string AppString(long n)
-{
-    if (g_services.appString) {
-        const char *text = g_services.appString(n);
-        return text ? text : "";
-    }
-    Say("AppString");
-    return "";
-}
-
-long DialogMode()
-{
-    if (g_services.dialogMode) return g_services.dialogMode();
-    Say("DialogMode");
-    return 0;
-}
-
 void PostPanelRefresh()
 {
     ++g_panelRefreshes;
@@ -62,49 +21,29 @@ void PostPanelRefresh()
         g_services.postPanelRefresh();
         return;
     }
-    Say("PostPanelRefresh");
+    CAppl::SaySeamOnce("PostPanelRefresh");
 }
 
 long PanelRefreshCount() { return g_panelRefreshes; }
 
-void ShowWithTransition(CElement *element, const char *name, float seconds)
-{
-    if (g_services.showWithTransition) {
-        g_services.showWithTransition(element, name, seconds);
-        return;
-    }
-    Say("ShowWithTransition");
-    element->Show(1);
-}
-
-void HideWithTransition(CElement *element, const char *name, float seconds)
-{
-    if (g_services.hideWithTransition) {
-        g_services.hideWithTransition(element, name, seconds);
-        return;
-    }
-    Say("HideWithTransition");
-    element->Hide(1);
-}
-
 long InsertShowFile(CNanoFilmstrip &strip, const CFileSp &spec, long index)
 {
     if (g_services.insertShowFile) return g_services.insertShowFile(strip, spec, index);
-    Say("CNanoFilmstrip::InsertShowFile");
+    CAppl::SaySeamOnce("CNanoFilmstrip::InsertShowFile");
     return 0;
 }
 
 int32_t PebbleKind(const CPebbleInfo *info)
 {
     if (g_services.pebbleKind) return g_services.pebbleKind(info);
-    Say("PebbleKind");
+    CAppl::SaySeamOnce("PebbleKind");
     return 0;
 }
 
 CImLink *PebbleLink(const CPebbleInfo *info)
 {
     if (g_services.pebbleLink) return g_services.pebbleLink(info);
-    Say("PebbleLink");
+    CAppl::SaySeamOnce("PebbleLink");
     return nullptr;
 }
 
@@ -112,7 +51,7 @@ long MakeBlankPage(uint32_t colour, CImLink *&link)
 {
     link = nullptr;
     if (g_services.makeBlankPage) return g_services.makeBlankPage(colour, link);
-    Say("MakeBlankPage");
+    CAppl::SaySeamOnce("MakeBlankPage");
     return 6;
 }
 
@@ -122,7 +61,7 @@ void RecordTempFile(const CFileSp &spec)
         g_services.recordTempFile(spec);
         return;
     }
-    Say("RecordTempFile");
+    CAppl::SaySeamOnce("RecordTempFile");
 }
 
 } // namespace CollectSeams

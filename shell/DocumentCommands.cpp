@@ -2,11 +2,11 @@
 
 #include "collect/CNanoFilmstrip.h"
 #include "collect/CollectSeams.h"
-#include "engine/CSavedFile.h"
-#include "engine/CSeqElement.h"
-#include "engine/CStack.h"
-#include "engine/GlobalObjects.h"
-#include "engine/ShowStream.h"
+#include "engine/common/CSavedFile.h"
+#include "engine/studio/CSeqElement.h"
+#include "engine/common/CStack.h"
+#include "engine/common/GlobalObjects.h"
+#include "engine/studio/ShowStream.h"
 #include "kelvo/app/CAppl.h"
 #include "kelvo/app/CPointerGuards.h"
 #include "kelvo/app/KelvoSys.h"
@@ -14,8 +14,8 @@
 #include "kelvo/core/ResultCodes.h"
 #include "kelvo/io/CFile.h"
 #include "pixwell/CImLink.h"
-#include "shell/AppString.h"
-#include "shell/CAskTablet.h"
+#include "shell/kit/AppString.h"
+#include "shell/kit/CAskTablet.h"
 #include "shell/CGetPutFile.h"
 #include "shell/CSaveQuestion.h"
 #include "shell/FileSpecHelpers.h"
@@ -37,12 +37,6 @@ CServices g_services;
 CFileSp g_saveSpec;
 CFileSp g_openSpec;
 std::string g_nameBuffer;
-
-void SayOnce(const char *name)
-{
-    static std::set<std::string> said;
-    if (said.insert(name).second) CAppl::Say("seam", name);
-}
 
 } // namespace
 
@@ -99,7 +93,7 @@ void MarkPebblesInShow(uint8_t value, uint8_t selectedOnly)
         g_services.markPebblesInShow(value, selectedOnly);
         return;
     }
-    SayOnce("CPebbleSysOps::MarkPebblesInShow");
+    CAppl::SaySeamOnce("CPebbleSysOps::MarkPebblesInShow");
 }
 
 void RefreshAnimatePanels(long refreshStrip)
@@ -108,7 +102,7 @@ void RefreshAnimatePanels(long refreshStrip)
         g_services.refreshAnimatePanels(refreshStrip);
         return;
     }
-    SayOnce("RefreshAnimatePanels");
+    CAppl::SaySeamOnce("RefreshAnimatePanels");
 }
 
 bool ShowFileOpen()

@@ -3,30 +3,25 @@
 #include "collect/CNanoFilmstrip.h"
 #include "collect/CollectSeams.h"
 #include "collect/PlayFromSequence.h"
-#include "engine/CLayoutPage.h"
-#include "engine/CSeqElement.h"
-#include "engine/CShow.h"
-#include "engine/EngineMessages.h"
+#include "effects/WebExportServices.h"
+#include "engine/common/EngineMessages.h"
+#include "engine/studio/CLayoutPage.h"
+#include "engine/studio/CSeqElement.h"
+#include "engine/studio/CShow.h"
 #include "kelvo/core/ResultCodes.h"
 #include "kelvo/io/CFile.h"
-#include "shell/AppString.h"
-#include "shell/CAskTablet.h"
 #include "shell/COrnashow.h"
+#include "shell/CRoomData.h"
 #include "shell/CTempFileTable.h"
-#include "shell/CUITrans.h"
-#include "shell/MainCanvasAccess.h"
-#include "shell/MenuServices.h"
 #include "shell/RoomSystem.h"
 #include "shell/SequenceFile.h"
+#include "shell/kit/AppString.h"
+#include "shell/kit/CAskTablet.h"
+#include "shell/kit/CUITrans.h"
+#include "shell/kit/MainCanvasAccess.h"
+#include "shell/kit/MenuServices.h"
 
 namespace {
-
-const char *AppStringOrNull(long n) { return AppString(n); }
-
-long DialogModeNow() { return MenuCalls::DialogMode(); }
-
-void Show(CElement *element, const char *name, float seconds) { ShowWithTransition(element, name, seconds); }
-void Hide(CElement *element, const char *name, float seconds) { HideWithTransition(element, name, seconds); }
 
 void RecordTempFile(const CFileSp &spec)
 {
@@ -90,11 +85,6 @@ void InstallRoomServices()
     InstallEngineServices();
 
     CCollectServices collect = CollectServices();
-    collect.undoRecord = UndoRecord;
-    collect.appString = AppStringOrNull;
-    collect.dialogMode = DialogModeNow;
-    collect.showWithTransition = Show;
-    collect.hideWithTransition = Hide;
     collect.recordTempFile = RecordTempFile;
     SetCollectServices(collect);
 
@@ -107,4 +97,8 @@ void InstallRoomServices()
     play.mainCanvas = KitMainCanvas;
     play.currentRoom = CurrentRoom;
     SetPlayShowServices(play);
+
+    CWebExportServices web;
+    web.templateFolders = TemplateFolders;
+    SetWebExportServices(web);
 }

@@ -4,14 +4,14 @@
 #include "rooms_fixture.h"
 
 #include "collect/CNanoFilmstrip.h"
-#include "engine/CImLinkMgr.h"
-#include "engine/CLayoutPage.h"
-#include "engine/CSeqElement.h"
+#include "engine/studio/CImLinkMgr.h"
+#include "engine/studio/CLayoutPage.h"
+#include "engine/studio/CSeqElement.h"
 #include "kelvo/core/ByteOrder.h"
 #include "kelvo/gfx/CPngFile.h"
 #include "os/CFileDialog.h"
 #include "pixwell/CImLink.h"
-#include "shell/CAskTablet.h"
+#include "shell/kit/CAskTablet.h"
 #include "shell/DocumentCommands.h"
 #include "shell/RoomHelpers.h"
 

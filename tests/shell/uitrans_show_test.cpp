@@ -6,8 +6,8 @@
 #include "kelvo/gfx/CImage.h"
 #include "kelvo/ui/CResBuilder.h"
 #include "kelvo/ui/CResourceEnv.h"
-#include "shell/CAskTablet.h"
-#include "shell/CUITrans.h"
+#include "shell/kit/CAskTablet.h"
+#include "shell/kit/CUITrans.h"
 #include "shell/PendingServices.h"
 
 #include <memory>
