@@ -16,6 +16,8 @@
 #include "pixwell/CImLink.h"
 #include "shell/kit/AppString.h"
 #include "shell/kit/CAskTablet.h"
+#include "shell/kit/DialogPanel.h"
+#include "effects/PagePanels.h"
 #include "shell/CGetPutFile.h"
 #include "shell/CSaveQuestion.h"
 #include "shell/FileSpecHelpers.h"
@@ -91,7 +93,7 @@ long AskChoice(const CSaveQuestion &q)
     return answer == kNoErr || answer == kErrNo ? answer : kErrCancelled;
 }
 
-long DialogMode() { return g_services.dialogMode ? g_services.dialogMode() : PendingServices::DialogMode(); }
+long OpenDialogMode() { return g_services.dialogMode ? g_services.dialogMode() : DialogMode(); }
 
 void MarkPebblesInShow(uint8_t value, uint8_t selectedOnly)
 {
@@ -102,13 +104,13 @@ void MarkPebblesInShow(uint8_t value, uint8_t selectedOnly)
     SayOnce("CPebbleSysOps::MarkPebblesInShow");
 }
 
-void RefreshAnimatePanels(long refreshStrip)
+void RefreshPanelsAfterShowChange()
 {
     if (g_services.refreshAnimatePanels) {
-        g_services.refreshAnimatePanels(refreshStrip);
+        g_services.refreshAnimatePanels(1);
         return;
     }
-    SayOnce("RefreshAnimatePanels");
+    RefreshAnimatePanels(1);
 }
 
 bool ShowFileOpen()
@@ -285,7 +287,7 @@ long NewShow(uint8_t untitled)
     if (untitled) SequenceFile::ResetShowFile(*strip);
     strip->changed = 1;
     strip->GoToFirst();
-    RefreshAnimatePanels(1);
+    RefreshPanelsAfterShowChange();
     if (big) big->UpdateCounters();
     return kNoErr;
 }
@@ -371,7 +373,7 @@ long OpenShow(const CFileSp *given, CNanoFilmstrip *strip)
     if (rc == kErrCancelled) strip->changed = 1;
     strip->BuildThumbs();
     if (CFilmstrip *big = GetFilmstrip()) big->UpdateCounters();
-    RefreshAnimatePanels(1);
+    RefreshPanelsAfterShowChange();
     return kNoErr;
 }
 
@@ -445,7 +447,7 @@ void RefreshFilmstrips()
 
 long NewCommand()
 {
-    if (DialogMode() != 0) {
+    if (OpenDialogMode() != 0) {
         KelvoBeep_();
         return kErrState;
     }
@@ -454,7 +456,7 @@ long NewCommand()
 
 long OpenCommand()
 {
-    if (DialogMode() != 0) {
+    if (OpenDialogMode() != 0) {
         KelvoBeep_();
         return kErrState;
     }

@@ -64,8 +64,6 @@ long LeaveInRoom(CCFEntryParms *)
 
 long EnterSeqRoom(CCFEntryParms *) { Seam("EnterSeqRoom"); return kNoErr; }
 long LeaveSeqRoom(CCFEntryParms *) { Seam("LeaveSeqRoom"); return kNoErr; }
-long EnterAnimateRoom(CCFEntryParms *) { Seam("EnterAnimateRoom"); return kNoErr; }
-long LeaveAnimateRoom(CCFEntryParms *) { Seam("LeaveAnimateRoom"); return kNoErr; }
 long EnterOutRoom(CCFEntryParms *) { Seam("EnterOutRoom"); return kNoErr; }
 
 long LeaveOutRoom(CCFEntryParms *)
@@ -99,7 +97,6 @@ long SetUpOutRoom(CElement *mapRoom)
 
 long SaveInRoomState(long) { Seam("SaveInRoomState"); return kNoErr; }
 long SaveSeqRoomState(long) { Seam("SaveSeqRoomState"); return kNoErr; }
-long SaveEditRoomState(long) { Seam("SaveEditRoomState"); return kNoErr; }
 long SaveOutRoomState(long) { Seam("SaveOutRoomState"); return kNoErr; }
 
 void TearDownInRoom()
@@ -119,7 +116,6 @@ void TearDownOutRoom()
     g_outButtons = nullptr;
 }
 
-void TearDownAnimateRoom() { Seam("TearDownAnimateRoom"); }
 
 long FlattenDesktop(CStack &stack)
 {
