@@ -96,16 +96,6 @@ long CornerOfMode(long mode)
     return -1;
 }
 
-// The hot slide follows the current slide: on the big filmstrip, and on the sequence strip until the big
-// filmstrip exists. The hot slide is what the dialogs write when nothing else is selected.
-void MakeCurrentHot()
-{
-    CNanoFilmstrip *strip = NanoFilmstrip();
-    if (!strip) return;
-    CFilmstrip *big = GetFilmstrip();
-    (big ? big : strip)->SetHotSlide(strip->CurrentIndex());
-}
-
 bool UsableSlide(const CSeqElement *slide) { return slide && slide->IsValid() && slide->ImageLink(); }
 
 // ---- panels
@@ -384,7 +374,7 @@ long AnimateRoomShown()
     CNanoFilmstrip *strip = NanoFilmstrip();
     if (!strip) return kNoErr;
     strip->SyncBigFilmstrip();
-    MakeCurrentHot();
+    MakeCurrentSlideHot();
     if (!g_room.handlersSaved) {
         g_room.savedFramePress = strip->FramePressHandler();
         strip->SetFramePressHandler(LookOnlyFramePress);
@@ -526,7 +516,7 @@ long AnimateRoomPress(CElement *room, CElement **taken, C2iVector, const CPlatfo
     if (event.where.y >= below)
         if (CNanoFilmstrip *strip = NanoFilmstrip()) {
             strip->ClearSelection(1);
-            MakeCurrentHot();
+            MakeCurrentSlideHot();
         }
     return kNoErr;
 }

@@ -2,6 +2,7 @@
 
 #include "collect/CFilmstrip.h"
 #include "collect/CNanoFilmstrip.h"
+#include "collect/FileKinds.h"
 #include "collect/SequenceUndo.h"
 #include "effects/AnimateRoom.h"
 #include "effects/CFiveFavs.h"
@@ -92,7 +93,7 @@ long PanelPress(CElement *e, CElement **taken, C2iVector, const CPlatformEvent &
     return Take(e, taken);
 }
 
-long PanelHeartbeat(CElement *, C2iVector) { return kNoErr; }
+long PanelHeartbeat(CElement *panel, C2iVector) { return long(NoOpHandler(panel)); }
 
 long InDotOverride(CElement *dot, CElement **taken, C2iVector point, const CPlatformEvent &event)
 {
@@ -313,6 +314,8 @@ long CInTransDlg::PreviewOnPanel(const char *name, float speed)
     if (!name || !name[0]) return kNoErr;
     CPointerBusy busy;
     CAppl::PointerHeart(0);
+    // The row just chosen shows before the preview holds the screen.
+    if (LiveElement(dialogElement) && dialogElement->Shown()) dialogElement->Invalidated(1);
     CElement *panel = nullptr;
     CImElement *picture = nullptr;
     if (long err = FindBelow(animateRoom, layout_.panel, panel)) return err;

@@ -101,10 +101,18 @@ long RenderPagePanel(CImElement *panel, CSeqElement *slide)
     return err;
 }
 
+void MakeCurrentSlideHot()
+{
+    CNanoFilmstrip *strip = NanoFilmstrip();
+    if (!strip) return;
+    CFilmstrip *big = GetFilmstrip();
+    (big ? big : strip)->SetHotSlide(strip->CurrentIndex());
+}
+
 long RefreshAnimatePanels(uint8_t redraw)
 {
     CNanoFilmstrip *strip = NanoFilmstrip();
-    if (CFilmstrip *big = GetFilmstrip(); big && strip) big->SetHotSlide(strip->CurrentIndex());
+    MakeCurrentSlideHot();
     CPointerBusy busy;
     CAppl::PointerHeart(0);
     if (!LiveElement(g_panels.room) || !g_panels.room->Visible()) return kNoErr;

@@ -25,8 +25,12 @@ struct CPagePanels {
 };
 CPagePanels &PagePanels();
 
-// Draws the current, previous and next slide into their panels while the room is shown; the first failing
-// panel ends it with its code (later panels keep their pictures). 0 while the room is hidden.
+// The sequence strip's current slide becomes the hot slide: on the big filmstrip, and on the sequence strip
+// while there is no big filmstrip. The hot slide is what the dialogs write when nothing else is selected.
+void MakeCurrentSlideHot();
+// Makes the current slide hot, then draws the current, previous and next slide into their panels while the
+// room is shown; the first failing panel ends it with its code (later panels keep their pictures). 0 while
+// the room is hidden.
 long RefreshAnimatePanels(uint8_t redraw);
 // The refresh as a deferred call, and its posting (what the filmstrips call).
 long DeferredPanelRefresh(CCFEntryParms *parms);
