@@ -253,11 +253,12 @@ long CInTransDlg::ShowOnPanel()
         RefreshFromSlide();
         return kNoErr;
     }
-    SetDialogMode(layout_.dialogMode);
     CElement *panel = nullptr;
     CImElement *picture = nullptr;
     if (long err = FindBelow(animateRoom, layout_.panel, panel)) return err;
     if (long err = FindBelow(panel, layout_.panelPicture, picture)) return err;
+    // Only a dialog that shows holds the dialog mode, which refuses new, open and quit.
+    SetDialogMode(layout_.dialogMode);
     for (const char *piece : kFramePieces)
         if (CElement *e = panel->FindByPathName(piece)) e->Hide(1);
     panelElement_ = picture;

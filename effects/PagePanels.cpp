@@ -105,8 +105,11 @@ void MakeCurrentSlideHot()
 {
     CNanoFilmstrip *strip = NanoFilmstrip();
     if (!strip) return;
-    CFilmstrip *big = GetFilmstrip();
-    (big ? big : strip)->SetHotSlide(strip->CurrentIndex());
+    if (CFilmstrip *big = GetFilmstrip()) {
+        big->SetHotSlide(strip->CurrentIndex());
+        return;
+    }
+    if (LiveElement(g_panels.room) && g_panels.room->Visible()) strip->SetHotSlide(strip->CurrentIndex());
 }
 
 long RefreshAnimatePanels(uint8_t redraw)

@@ -25,8 +25,9 @@ struct CPagePanels {
 };
 CPagePanels &PagePanels();
 
-// The sequence strip's current slide becomes the hot slide: on the big filmstrip, and on the sequence strip
-// while there is no big filmstrip. The hot slide is what the dialogs write when nothing else is selected.
+// The sequence strip's current slide becomes the hot slide: on the big filmstrip, and, while there is no big
+// filmstrip, on the sequence strip when the animate room is shown. The hot slide is what the dialogs write
+// when nothing else is selected.
 void MakeCurrentSlideHot();
 // Makes the current slide hot, then draws the current, previous and next slide into their panels while the
 // room is shown; the first failing panel ends it with its code (later panels keep their pictures). 0 while

@@ -164,6 +164,31 @@ TEST_F(Room, ButtonsOpenNothingWhileTheirDialogIsOpenOrTheTextDialogHoldsTheRoom
     SetDialogMode(0);
 }
 
+TEST_F(Room, AFavouritePickedInTheRoomIsWrittenWithoutUndo)
+{
+    Enter();
+    Key(kVkRight, 0, false);
+    Button("in transition");
+    Click(Row(AnimateInDialog(), "Ripple"));
+    Key(kVkEscape, 27, false);
+    ASSERT_EQ(DialogMode(), 0);
+    TransitionFavourite(0).SetName("Cut");
+    TransitionFavourite(0).speed = 1.0f;
+    Click(FavouriteRow(1)->Dot(0));
+    EXPECT_EQ(Name(Slide(0)), "Cut");
+    EXPECT_EQ(Slide(0)->transitionSpeed, 1.0f);
+    TransitionFavourite(4).SetName("Ripple");
+    Click(FavouriteRow(2)->Dot(4));
+    EXPECT_EQ(Name(Slide(1)), "Ripple");
+    // Undo takes back the dialog's Ripple, which the favourite came after, not the favourite.
+    Key('Z', 'z', true);
+    EXPECT_EQ(Name(Slide(0)), "");
+    EXPECT_EQ(Name(Slide(1)), "Ripple");
+    // Only the four kinds have dots.
+    CFiveFavs stray;
+    EXPECT_EQ(stray.Setup("colour fx"), 14);
+}
+
 TEST_F(Room, TextEffectsOnAMovieSlideTellWhyAndTheComingDialogsBeep)
 {
     Enter();
