@@ -401,10 +401,11 @@ long AnimateRoomLeave(CCFEntryParms *) { return AnimateRoomHidden(); }
 long TearDownAnimateRoom()
 {
     AnimateRoomHidden();
-    for (auto &row : g_room.rows) row.reset();
-    g_room.borderTile.reset();
+    // The dialogs first: an open one lets go of its favourite row as it closes.
     g_room.inDialog.reset();
     g_room.outDialog.reset();
+    for (auto &row : g_room.rows) row.reset();
+    g_room.borderTile.reset();
     g_room.setUp = 0;
     ForgetRoomElements();
     SetDialogMode(kModeNone);

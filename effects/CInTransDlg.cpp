@@ -162,7 +162,7 @@ CInTransDlg::~CInTransDlg()
     CUndoData *record = UndoRecord();
     if (record && record->data[0] == reinterpret_cast<intptr_t>(this) && record->discard == Discard)
         ClearUndoStep(*record, kUndoNone);
-    if (shown_) HideOnPanel();
+    if (shown_) HideOnPanel(false);
     FreeUndoRecords();
     delete list;
     list = nullptr;
@@ -273,7 +273,7 @@ long CInTransDlg::ShowOnPanel()
     return ShowWithTransition(dialogElement, "Dissolve", UITransShowSeconds);
 }
 
-long CInTransDlg::HideOnPanel()
+long CInTransDlg::HideOnPanel(bool animated)
 {
     if (!shown_) return kNoErr;
     shown_ = false;
@@ -288,7 +288,9 @@ long CInTransDlg::HideOnPanel()
     }
     panelElement_ = nullptr;
     if (favourites && favourites->overrideHandler == layout_.dotOverride) favourites->overrideHandler = nullptr;
-    long err = LiveElement(dialogElement) ? HideWithTransition(dialogElement, "Dissolve", UITransHideSeconds) : kNoErr;
+    long err = kNoErr;
+    if (LiveElement(dialogElement))
+        err = animated ? HideWithTransition(dialogElement, "Dissolve", UITransHideSeconds) : dialogElement->Hide(0);
     SetDialogMode(0);
     return err;
 }

@@ -130,7 +130,7 @@ protected:
     };
     explicit CInTransDlg(const Layout &layout);
     long ShowOnPanel();
-    long HideOnPanel();
+    long HideOnPanel(bool animated = true);
     long PreviewOnPanel(const char *name, float speed);
     // The slide is one of the sequence strip's slides (a held pointer may have outlived its slide).
     static bool InSlideTable(const CSeqElement *slide);
