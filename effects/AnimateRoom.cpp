@@ -4,7 +4,6 @@
 #include "collect/CFilmstrip.h"
 #include "collect/CMainMenu.h"
 #include "collect/CNanoFilmstrip.h"
-#include "collect/CollectSeams.h"
 #include "collect/FileKinds.h"
 #include "collect/SequenceUndo.h"
 #include "effects/AnimateRoomServices.h"
@@ -145,7 +144,7 @@ void RefreshOpenDialog()
         if (g_room.outDialog) g_room.outDialog->RefreshFromSlide();
         break;
     case kModeSoundFx:
-        CollectSeams::Say("CSoundFxDlg");
+        CAppl::SaySeamOnce("CSoundFxDlg");
         break;
     default:
         break;
@@ -204,7 +203,7 @@ long PickSound(CElement *, CElement **, C2iVector, const CPlatformEvent &)
 {
     // The favourite sounds play and go into the slides with the sound effect dialog.
     KelvoBeep_();
-    CollectSeams::Say("CSoundFxDlg");
+    CAppl::SaySeamOnce("CSoundFxDlg");
     return kNoErr;
 }
 
@@ -212,7 +211,7 @@ long PickTextPage(CElement *, CElement **, C2iVector, const CPlatformEvent &)
 {
     // Favourite pages come with the page editor.
     KelvoBeep_();
-    CollectSeams::Say("ApplyFavouritePage");
+    CAppl::SaySeamOnce("ApplyFavouritePage");
     return kNoErr;
 }
 
@@ -433,12 +432,12 @@ long EffectButtonPress(CElement *button, CElement **taken, C2iVector, const CPla
         }
         // The text effects dialog comes with the page editor.
         KelvoBeep_();
-        CollectSeams::Say("CTextFxDlg");
+        CAppl::SaySeamOnce("CTextFxDlg");
         return kNoErr;
     }
     case kModeSoundFx:
         KelvoBeep_();
-        CollectSeams::Say("CSoundFxDlg");
+        CAppl::SaySeamOnce("CSoundFxDlg");
         return kNoErr;
     case kModeInTransition:
     case kModeOutTransition: {
@@ -466,7 +465,7 @@ long SwitchEffectDialog(CCFEntryParms *)
         KelvoBeep_();
         return kNoErr;
     case kModeSoundFx:
-        CollectSeams::Say("CSoundFxDlg::Close");
+        CAppl::SaySeamOnce("CSoundFxDlg::Close");
         break;
     default:
         if (CInTransDlg *open = OpenTransitionDialog()) {

@@ -1,6 +1,6 @@
 #include "effects/AnimateRoomServices.h"
 
-#include "collect/CollectSeams.h"
+#include "kelvo/app/CAppl.h"
 #include "kelvo/core/ResultCodes.h"
 
 namespace {
@@ -16,7 +16,7 @@ long CreateBigFilmstrip(CElement *room)
 {
     // The big filmstrip comes with the filmstrip view; until then the room works on the sequence strip.
     if (g_services.createBigFilmstrip) return g_services.createBigFilmstrip(room);
-    CollectSeams::Say("CreateBigFilmstrip");
+    CAppl::SaySeamOnce("CreateBigFilmstrip");
     return kNoErr;
 }
 
@@ -26,7 +26,7 @@ void PostPlayShow(CElement *from)
         g_services.postPlayShow(from);
         return;
     }
-    CollectSeams::Say("DeferredPlayShow");
+    CAppl::SaySeamOnce("DeferredPlayShow");
 }
 
 void CloseRoomPopups()
@@ -35,7 +35,7 @@ void CloseRoomPopups()
         g_services.closeRoomPopups();
         return;
     }
-    CollectSeams::Say("CloseRoomPopups");
+    CAppl::SaySeamOnce("CloseRoomPopups");
 }
 
 void ClosePlaybackShortcuts()
@@ -44,7 +44,7 @@ void ClosePlaybackShortcuts()
         g_services.closePlaybackShortcuts();
         return;
     }
-    CollectSeams::Say("CPlaybackShortcuts::Close");
+    CAppl::SaySeamOnce("CPlaybackShortcuts::Close");
 }
 
 } // namespace AnimateRoomCalls

@@ -1,7 +1,7 @@
 // Stand-ins for the rooms' own parts (the in and seq rooms, the out room, and the objects the room data
 // makes for them) until those parts exist.
 //
-// Each does the least that keeps the room system running and says so once through CAppl::Say("seam", ...).
+// Each does the least that keeps the room system running and says so once through CAppl::SaySeamOnce.
 // The in room and the out room get their button panels here, so the panels work before the rooms do.
 #pragma once
 
@@ -47,7 +47,6 @@ bool MakeSettingsDialog(CElement *panel);
 bool MakePlaybackShortcuts(CElement *panel);
 bool MakePebbleOperations(CElement *surface);
 bool MakeDesktop(CElement *surface);
-bool MakePrintPreview();
 void DeleteRoomObjects();
 
 // The show builder (in room) and the print preview (out room) the seventh button opens.
@@ -56,10 +55,10 @@ void SetBuilderPanelShown(uint8_t shown);
 bool PrintPreviewShown();
 void OpenPrintPreview();
 void HidePrintPreview();
-bool WebDialogUp();
 // Closes the playback shortcuts panel when it is open.
 void ClosePlaybackShortcuts();
-// The print preview object exists: its page setup, and printing every slide without preview.
+// The room data's print preview exists: its page setup, and printing slot index's slide or every
+// slide (-1) without a preview.
 bool PrintPreviewExists();
 long PageSetup();
 long PrintSlides(long index);

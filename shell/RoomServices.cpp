@@ -2,9 +2,11 @@
 
 #include "collect/CollectSeams.h"
 #include "collect/PlayFromSequence.h"
+#include "effects/WebExportServices.h"
 #include "engine/common/EngineMessages.h"
 #include "shell/kit/AppString.h"
 #include "shell/COrnashow.h"
+#include "shell/CRoomData.h"
 #include "shell/CTempFileTable.h"
 #include "shell/kit/CUITrans.h"
 #include "shell/kit/MainCanvasAccess.h"
@@ -47,6 +49,9 @@ void InstallRoomServices()
     menus.currentRoom = CurrentRoom;
     menus.requestRoom = RequestRoom;
     menus.postPanelRefresh = PostPanelRefresh;
+    menus.printPreviewExists = RoomSeams::PrintPreviewExists;
+    menus.pageSetup = RoomSeams::PageSetup;
+    menus.printSlides = RoomSeams::PrintSlides;
     SetMenuServices(menus);
 
     CAnimateRoomServices animate = AnimateRoomServices();
@@ -59,4 +64,8 @@ void InstallRoomServices()
     play.mainCanvas = KitMainCanvas;
     play.currentRoom = CurrentRoom;
     SetPlayShowServices(play);
+
+    CWebExportServices web;
+    web.templateFolders = TemplateFolders;
+    SetWebExportServices(web);
 }

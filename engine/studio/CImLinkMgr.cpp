@@ -39,8 +39,7 @@ public:
     }
     long ReadHeader(uint8_t) override
     {
-        static std::set<std::string> said;
-        if (said.insert(name_).second) CAppl::Say("seam", name_);
+        CAppl::SaySeamOnce(name_);
         return kErrBadData;
     }
     long ReadLines(char *, int32_t) override { return kErrState; }
@@ -286,10 +285,15 @@ long TermImageLinks()
 
 long LoadLinkImage(CImage *&picture, CImLink *link, uint8_t allowRelocation)
 {
+    return LoadLinkImage(picture, link, allowRelocation, 0, 0);
+}
+
+long LoadLinkImage(CImage *&picture, CImLink *link, uint8_t allowRelocation, int32_t wantW, int32_t wantH)
+{
     picture = nullptr;
     if (!link) return KelvoSetError_(kErrFileNotFound);
     const CFileSp reference = link->FileSpec();
-    if (!reference.IsEmpty() && CFile::Exists(reference) == kNoErr) return link->LoadImage(picture);
+    if (!reference.IsEmpty() && CFile::Exists(reference) == kNoErr) return link->LoadImage(picture, wantW, wantH);
 
     const bool relocate = MayRelocate(allowRelocation);
     CFileSp found;
@@ -303,11 +307,11 @@ long LoadLinkImage(CImage *&picture, CImLink *link, uint8_t allowRelocation)
     if (!have) return KelvoSetError_(kErrFileNotFound);
     if (relocate) {
         if (long rc = Relink(*link, found)) return rc;
-        return link->LoadImage(picture);
+        return link->LoadImage(picture, wantW, wantH);
     }
     CImLink elsewhere(*link);
     elsewhere.SetFileSpec(found);
-    return elsewhere.LoadImage(picture);
+    return elsewhere.LoadImage(picture, wantW, wantH);
 }
 
 long LoadLinkThumbnail(CImage *&picture, CImLink *link, uint8_t allowRelocation)

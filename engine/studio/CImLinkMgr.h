@@ -61,6 +61,8 @@ long TermImageLinks();
 // relocation is allowed and this is the main thread; otherwise the found file is only loaded. -43 when
 // the file is found nowhere, else the load's code.
 long LoadLinkImage(CImage *&picture, CImLink *link, uint8_t allowRelocation = 1);
+// The same, decoded and fitted inside wantW x wantH with its aspect kept (0 x 0: the whole picture).
+long LoadLinkImage(CImage *&picture, CImLink *link, uint8_t allowRelocation, int32_t wantW, int32_t wantH);
 // The link's thumbnail (100 pixels). A missing file is looked for in the open show's media folder, or,
 // with no show open, in the "images" folder.
 long LoadLinkThumbnail(CImage *&picture, CImLink *link, uint8_t allowRelocation = 1);

@@ -25,7 +25,6 @@ namespace ShowStream {
 namespace {
 
 CServices g_services;
-bool g_saidAsk = false;
 
 } // namespace
 
@@ -38,10 +37,7 @@ void Tell(long appString)
         g_services.askTablet(text);
         return;
     }
-    if (!g_saidAsk) {
-        g_saidAsk = true;
-        CAppl::Say("seam", "AskTablet");
-    }
+    CAppl::SaySeamOnce("AskTablet");
     EngineMessages::Notify(text);
 }
 

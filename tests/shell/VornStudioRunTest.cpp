@@ -22,7 +22,7 @@ namespace {
 
 const std::vector<std::string> kStartAndQuit = {
     "CreateDragNDrop", "SeqPointerMode", "CSettingsDialog2", "CPlaybackShortcuts", "CPebbleSysOps", "CDesktop",
-    "CPrintPreview", "SetUpOutRoom", "SetUpInRoom", "CSSCWidget", "AVIFileInit", "EnterInRoom",
+    "SetUpOutRoom", "SetUpInRoom", "CSSCWidget", "AVIFileInit", "EnterInRoom",
     "AVIFileExit", "SaveInRoomState", "SaveSeqRoomState", "SaveOutRoomState",
     "TearDownInRoom", "TearDownSeqRoom", "TearDownOutRoom", "DeleteDragNDrop"};
 
