@@ -47,14 +47,6 @@ CImLink *PebbleLink(const CPebbleInfo *info)
     return nullptr;
 }
 
-long MakeBlankPage(uint32_t colour, CImLink *&link)
-{
-    link = nullptr;
-    if (g_services.makeBlankPage) return g_services.makeBlankPage(colour, link);
-    CAppl::SaySeamOnce("MakeBlankPage");
-    return 6;
-}
-
 void RecordTempFile(const CFileSp &spec)
 {
     if (g_services.recordTempFile) {

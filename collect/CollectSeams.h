@@ -26,8 +26,6 @@ struct CCollectServices {
     // A pebble's kind and image link.
     int32_t (*pebbleKind)(const CPebbleInfo *info) = nullptr;
     CImLink *(*pebbleLink)(const CPebbleInfo *info) = nullptr;
-    // A blank 640 x 480 page file of the colour, linked and added to the link table. 0 or a code.
-    long (*makeBlankPage)(uint32_t colour, CImLink *&link) = nullptr;
     // Records a file that must be deleted when the program ends.
     void (*recordTempFile)(const CFileSp &spec) = nullptr;
 };
@@ -41,7 +39,6 @@ void PostPanelRefresh();
 long InsertShowFile(CNanoFilmstrip &strip, const CFileSp &spec, long index);
 int32_t PebbleKind(const CPebbleInfo *info);
 CImLink *PebbleLink(const CPebbleInfo *info);
-long MakeBlankPage(uint32_t colour, CImLink *&link);
 void RecordTempFile(const CFileSp &spec);
 
 // How often the panel refresh was posted (tests).

@@ -3,7 +3,9 @@
 #include "kelvo/app/CAppl.h"
 #include "kelvo/core/ResultCodes.h"
 #include "shell/kit/CAskTablet.h"
+#include "shell/CInOutRoomButtons.h"
 #include "shell/DocumentCommands.h"
+#include "shell/RoomSeams.h"
 #include "shell/RoomSystem.h"
 
 #include <map>
@@ -75,7 +77,17 @@ void ClearLastDroppedGroup() { Note("ClearLastDroppedGroup"); }
 void AVIFileInit() { Note("AVIFileInit"); }
 void AVIFileExit() { Note("AVIFileExit"); }
 
-bool TakeBuilderJustBuiltMark() { return Note("TakeBuilderJustBuiltMark", 0) != 0; }
+// The in room's show builder answers; a result a test set stands in for it.
+bool TakeBuilderJustBuiltMark()
+{
+    {
+        std::lock_guard<std::mutex> hold(lock);
+        ++calls["TakeBuilderJustBuiltMark"];
+        if (auto it = results.find("TakeBuilderJustBuiltMark"); it != results.end()) return it->second != 0;
+    }
+    CInOutRoomButtons *panel = RoomSeams::GetInRoomButtons();
+    return panel && panel->TakeBuiltFlag();
+}
 
 void MarkImportStart() { Note("MarkImportStart"); }
 void ForgetImportStart() { Note("ForgetImportStart"); }

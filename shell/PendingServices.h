@@ -42,7 +42,7 @@ void ClearLastDroppedGroup();
 void AVIFileInit();
 void AVIFileExit();
 
-// The show builder's mark (effect editing): the builder has just made the show.
+// No longer a stand-in: the show builder's built flag, taken (cleared); a result a test set stands in.
 bool TakeBuilderJustBuiltMark();
 
 // Pebbles (collecting and sequencing).

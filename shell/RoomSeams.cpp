@@ -15,6 +15,7 @@
 #include "shell/CInOutRoomButtons.h"
 #include "collect/CMainMenu.h"
 #include "shell/CRoomData.h"
+#include "shell/InRoomState.h"
 
 #include <string>
 
@@ -118,6 +119,11 @@ long LeaveInRoom(CCFEntryParms *)
     CAppl::SaySeamOnce("LeaveInRoom");
     if (g_inButtons) g_inButtons->DetachPebbleTable();
     ParkPebbleTable();
+    if (g_inButtons) {
+        g_inButtons->ShowBuilder(0);
+        // A built show counts as changed from the moment the user leaves it.
+        if (g_inButtons->TakeBuiltFlag()) SetSequenceChangedFlag();
+    }
     return kNoErr;
 }
 
@@ -145,6 +151,10 @@ long SetUpInRoom(CElement *mapRoom)
     for (const char *name : {"in room", "seq room", "animate room", "out room"})
         if (CElement *room = mapRoom->FindByPathName(name)) room->SetButtonHandler(RoomButton);
     if (!g_inButtons) g_inButtons = MakePanel(mapRoom->FindByPathName("in room"), "inButtonsContainer", 0);
+    if (g_inButtons) {
+        g_inButtons->ShowBuilder(0);
+        LoadInRoomBlock(g_inButtons->builder, nullptr);
+    }
     return kNoErr;
 }
 
@@ -169,7 +179,7 @@ long SetUpOutRoom(CElement *mapRoom)
     return preview ? preview->Init(panel, 0) : kErrMemory;
 }
 
-long SaveInRoomState(long) { CAppl::SaySeamOnce("SaveInRoomState"); return kNoErr; }
+long SaveInRoomState(long) { return SaveInRoomBlock(g_inButtons ? g_inButtons->builder : nullptr, nullptr); }
 long SaveSeqRoomState(long) { CAppl::SaySeamOnce("SaveSeqRoomState"); return kNoErr; }
 long SaveOutRoomState(long) { CAppl::SaySeamOnce("SaveOutRoomState"); return kNoErr; }
 
@@ -218,8 +228,6 @@ bool MakeDesktop(CElement *) { CAppl::SaySeamOnce("CDesktop"); return true; }
 
 void DeleteRoomObjects() {}
 
-bool BuilderPanelShown() { return false; }
-void SetBuilderPanelShown(uint8_t) { CAppl::SaySeamOnce("CSSCWidget"); }
 bool PrintPreviewShown() { return PrintPreview() && PrintPreview()->IsShown(); }
 
 void OpenPrintPreview()

@@ -49,9 +49,7 @@ bool MakePebbleOperations(CElement *surface);
 bool MakeDesktop(CElement *surface);
 void DeleteRoomObjects();
 
-// The show builder (in room) and the print preview (out room) the seventh button opens.
-bool BuilderPanelShown();
-void SetBuilderPanelShown(uint8_t shown);
+// The print preview the out room's seventh button opens.
 bool PrintPreviewShown();
 void OpenPrintPreview();
 void HidePrintPreview();

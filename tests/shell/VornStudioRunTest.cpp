@@ -22,8 +22,8 @@ namespace {
 
 const std::vector<std::string> kStartAndQuit = {
     "CreateDragNDrop", "SeqPointerMode", "CSettingsDialog2", "CPlaybackShortcuts", "CPebbleSysOps", "CDesktop",
-    "SetUpOutRoom", "SetUpInRoom", "CSSCWidget", "AVIFileInit", "EnterInRoom",
-    "AVIFileExit", "SaveInRoomState", "SaveSeqRoomState", "SaveOutRoomState",
+    "SetUpOutRoom", "SetUpInRoom", "AVIFileInit", "EnterInRoom",
+    "AVIFileExit", "SaveSeqRoomState", "SaveOutRoomState",
     "TearDownInRoom", "TearDownSeqRoom", "TearDownOutRoom", "DeleteDragNDrop"};
 
 class VornStudio : public ::testing::Test {
