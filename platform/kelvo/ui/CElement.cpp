@@ -48,7 +48,12 @@ CiRect CPositioner::Place(const CiRect &current, int32_t parentW, int32_t parent
     h *= scale.y;
     float x = relPos.x * float(parentW) + anchor.x * (float(parentW) - w) + offset.x;
     float y = relPos.y * float(parentH) + anchor.y * (float(parentH) - h) + offset.y;
-    auto round = [](float v) { return int32_t(v < 0 ? v - 0.5f : v + 0.5f); };
+    // Stored positioners may carry any float: nothing outside a million pixels, and no NaN, reaches an int.
+    auto round = [](float v) {
+        if (!(v == v)) v = 0.0f;
+        v = std::clamp(v, -1.0e6f, 1.0e6f);
+        return int32_t(v < 0 ? v - 0.5f : v + 0.5f);
+    };
     int32_t left = round(x), top = round(y);
     return CiRect(top, left, top + round(h), left + round(w));
 }

@@ -12,6 +12,7 @@
 #include "kelvo/core/Geometry.h"
 #include "kelvo/core/KelvoEvents.h"
 #include "kelvo/gfx/CImage.h"
+#include "kelvo/ui/CDragRecord.h"
 #include "kelvo/ui/CExSysCreation.h"
 #include "kelvo/ui/CPositioner.h"
 
@@ -165,6 +166,12 @@ public:
     void SetEnterCallback(CElEntryProc proc) { enter_ = proc; }
     void SetLeaveCallback(CElEntryProc proc) { leave_ = proc; }
     void SetCustomCallback(CElCustomProc proc) { custom_ = proc; }
+    // Drop handling for the framework's element drag (kelvo/ui/CDragRecord.h).
+    void SetDropHandler(CElDropProc proc) { drop_ = proc; }
+    CElDropProc DropHandler() const { return drop_; }
+    // Makes the element's children draggable; the source must outlive the element's use of it (null: none).
+    void SetDragSource(const CDragSource *source) { dragSource_ = source; }
+    const CDragSource *DragSource() const { return dragSource_; }
     CElButtonProc ButtonHandler() const { return button_; }
     CElKeyProc KeyHandler() const { return key_; }
     CElHeartbeatProc HeartbeatHandler() const { return heartbeat_; }
@@ -230,6 +237,8 @@ private:
     CElEntryProc enter_ = nullptr;
     CElEntryProc leave_ = nullptr;
     CElCustomProc custom_ = nullptr;
+    CElDropProc drop_ = nullptr;
+    const CDragSource *dragSource_ = nullptr;
     CResourceEnv *resEnv_ = nullptr;
     const void *resDesc_ = nullptr;
 };
