@@ -1,5 +1,7 @@
 #include "collect/CNanoFilmstrip.h"
 
+#include "collect/CPebbleInfo.h"
+
 #include "collect/CollectSeams.h"
 #include "collect/SequenceUndo.h"
 #include "engine/CImLinkMgr.h"
@@ -108,12 +110,6 @@ long DeferredDeleteSelected(CCFEntryParms *)
 }
 
 // An edit that records no step of its own: a pending sequence step would swap these slides away.
-void ForgetSequenceStep()
-{
-    CUndoData *record = CollectSeams::UndoRecord();
-    if (record && record->perform == UndoSequenceEdit) ClearUndoStep(*record, kUndoNone);
-}
-
 } // namespace
 
 CNanoFilmstrip *NanoFilmstrip() { return g_nano; }
@@ -430,7 +426,8 @@ long CNanoFilmstrip::InsertEmptySlides(long n)
 
 long CNanoFilmstrip::DropPebble(long &added, long index, const CPebbleInfo *info, CImage *image, uint8_t refresh)
 {
-    return DropPebble(added, index, CollectSeams::PebbleKind(info), CollectSeams::PebbleLink(info), image, refresh);
+    if (!info) return 9;
+    return DropPebble(added, index, info->kind, info->link, image, refresh);
 }
 
 long CNanoFilmstrip::DropPebble(long &added, long index, int32_t kind, CImLink *link, CImage *image, uint8_t refresh)

@@ -5,6 +5,7 @@
 #include "shell/CUndoData.h"
 
 #include <set>
+#include <strings.h>
 
 namespace {
 
@@ -94,18 +95,21 @@ long InsertShowFile(CNanoFilmstrip &strip, const CFileSp &spec, long index)
     return 0;
 }
 
-int32_t PebbleKind(const CPebbleInfo *info)
+long AskTablet(const char *text, uint8_t withCancel)
 {
-    if (g_services.pebbleKind) return g_services.pebbleKind(info);
-    Say("PebbleKind");
-    return 0;
+    if (g_services.askTablet) return g_services.askTablet(text, withCancel);
+    // Without a tablet the text is still told.
+    Say("AskTablet");
+    CAppl::Say("ask", text ? text : "");
+    return 15;
 }
 
-CImLink *PebbleLink(const CPebbleInfo *info)
+long CompareNoCase(const char *a, const char *b)
 {
-    if (g_services.pebbleLink) return g_services.pebbleLink(info);
-    Say("PebbleLink");
-    return nullptr;
+    if (g_services.compareNoCase) return g_services.compareNoCase(a, b);
+    Say("CompareNoCase");
+    int c = strcasecmp(a ? a : "", b ? b : "");
+    return c < 0 ? -1 : (c > 0 ? 1 : 0);
 }
 
 long MakeBlankPage(uint32_t colour, CImLink *&link)

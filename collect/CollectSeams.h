@@ -13,10 +13,6 @@
 class CElement;
 class CImLink;
 class CUndoData;
-struct CPebbleInfo;
-
-// Pebble kinds as a drop into the sequence sees them.
-enum : int32_t { kPebblePicture = 1, kPebbleMovie = 2, kPebblePage = 4, kPebbleShow = 5 };
 
 class CNanoFilmstrip;
 
@@ -34,9 +30,10 @@ struct CCollectServices {
     void (*hideWithTransition)(CElement *element, const char *name, float seconds) = nullptr;
     // Reads a show file and inserts its slides at index. 0 or the reader's code.
     long (*insertShowFile)(CNanoFilmstrip &strip, const CFileSp &spec, long index) = nullptr;
-    // A pebble's kind and image link.
-    int32_t (*pebbleKind)(const CPebbleInfo *info) = nullptr;
-    CImLink *(*pebbleLink)(const CPebbleInfo *info) = nullptr;
+    // The modal message on the ask tablet, with Cancel when asked: 0 OK, 24 Cancel, 26 Esc, 15 no tablet.
+    long (*askTablet)(const char *text, uint8_t withCancel) = nullptr;
+    // The interface kit's text order: -1, 0 or 1, without regard to case.
+    long (*compareNoCase)(const char *a, const char *b) = nullptr;
     // A blank 640 x 480 page file of the colour, linked and added to the link table. 0 or a code.
     long (*makeBlankPage)(uint32_t colour, CImLink *&link) = nullptr;
     // Records a file that must be deleted when the program ends.
@@ -59,8 +56,8 @@ void PostPanelRefresh();
 void ShowWithTransition(CElement *element, const char *name, float seconds);
 void HideWithTransition(CElement *element, const char *name, float seconds);
 long InsertShowFile(CNanoFilmstrip &strip, const CFileSp &spec, long index);
-int32_t PebbleKind(const CPebbleInfo *info);
-CImLink *PebbleLink(const CPebbleInfo *info);
+long AskTablet(const char *text, uint8_t withCancel);
+long CompareNoCase(const char *a, const char *b);
 long MakeBlankPage(uint32_t colour, CImLink *&link);
 void RecordTempFile(const CFileSp &spec);
 

@@ -1,5 +1,8 @@
 #include "shell/DocumentCommands.h"
 
+#include "collect/CPebbleSysOps.h"
+#include "collect/PebbleGlobals.h"
+
 #include "collect/CNanoFilmstrip.h"
 #include "collect/CollectSeams.h"
 #include "engine/CSavedFile.h"
@@ -99,7 +102,7 @@ void MarkPebblesInShow(uint8_t value, uint8_t selectedOnly)
         g_services.markPebblesInShow(value, selectedOnly);
         return;
     }
-    SayOnce("CPebbleSysOps::MarkPebblesInShow");
+    if (CPebbleSysOps *ops = PebbleOps()) ops->MarkPebblesInShow(value, selectedOnly);
 }
 
 void RefreshAnimatePanels(long refreshStrip)

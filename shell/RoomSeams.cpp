@@ -1,6 +1,11 @@
 #include "shell/RoomSeams.h"
 
-#include "engine/CStack.h"
+#include "collect/CPebbleSysOps.h"
+#include "collect/PebbleGlobals.h"
+#include "collect/PebbleScatter.h"
+#include "pixwell/CDragNDrop.h"
+#include "shell/CDropImport.h"
+#include "shell/COrnashow.h"
 #include "kelvo/app/CAppl.h"
 #include "kelvo/core/ResultCodes.h"
 #include "kelvo/ui/CElement.h"
@@ -15,6 +20,7 @@ namespace RoomSeams {
 namespace {
 
 CInOutRoomButtons *g_inButtons = nullptr;
+PebbleScatter *g_scatter = nullptr;
 CInOutRoomButtons *g_outButtons = nullptr;
 bool g_printPreview = false;
 
@@ -51,6 +57,7 @@ long EnterInRoom(CCFEntryParms *)
     // The in room's own entry (subsystem 4) comes later; it takes the pebble surface as this does.
     Seam("EnterInRoom");
     if (g_inButtons) g_inButtons->AttachPebbleTable(UnparkPebbleTable());
+    if (CPebbleSysOps *ops = PebbleOps()) ops->UpdatePriorityRange();
     return kNoErr;
 }
 
@@ -79,14 +86,23 @@ void ResetSeqPointerMode() { Seam("SeqPointerMode"); }
 
 long SetUpInRoom(CElement *mapRoom)
 {
-    // Only the button panel and the menus: the pebbles, floater, help and command-line files come with
-    // the in room itself.
+    // Only the button panel, the menus, the scatter placer over the whole surface and the command-line
+    // files: the floater, help, panels, balloon and the loader layer's area come with the in room itself.
     Seam("SetUpInRoom");
     if (!mapRoom) return kErrNotFound;
     if (!TheMainMenu) CreateMainMenus(mapRoom);
     for (const char *name : {"in room", "seq room", "animate room", "out room"})
         if (CElement *room = mapRoom->FindByPathName(name)) room->SetButtonHandler(RoomButton);
     if (!g_inButtons) g_inButtons = MakePanel(mapRoom->FindByPathName("in room"), "inButtonsContainer", 0);
+    if (!g_scatter) {
+        g_scatter = new (std::nothrow) PebbleScatter;
+        if (!g_scatter) return kErrMemory;
+        g_scatter->Init(PebbleSurfaceElement());
+        SetInRoomScatter(g_scatter);
+    }
+    if (COrnashow *app = COrnashow::Ornashow())
+        if (CDragNDrop *receiver = app->DragNDrop())
+            receiver->HandleDroppedFiles_From_StringOfPathnames(nullptr, CDropImport::kCommandLineTag);
     return kNoErr;
 }
 
@@ -108,6 +124,12 @@ void TearDownInRoom()
     delete g_inButtons;
     g_inButtons = nullptr;
     DestroyMainMenus();
+    if (g_scatter) {
+        SetInRoomScatter(nullptr);
+        g_scatter->Clear();
+        delete g_scatter;
+        g_scatter = nullptr;
+    }
 }
 
 void TearDownSeqRoom() { Seam("TearDownSeqRoom"); }
@@ -121,27 +143,8 @@ void TearDownOutRoom()
 
 void TearDownAnimateRoom() { Seam("TearDownAnimateRoom"); }
 
-long FlattenDesktop(CStack &stack)
-{
-    Seam("CDesktop");
-    return stack.PushWord(0);
-}
-
-long ExpandDesktop(CStack &stack)
-{
-    Seam("CDesktop");
-    uint32_t count = 0;
-    if (long err = stack.PopWord(count)) return err;
-    return count == 0 ? kNoErr : kErrBadData;
-}
-
-void DeleteAllPebbles() { Seam("CDesktop"); }
-void CapturePlacements() { Seam("CPebbleSysOps"); }
-
 bool MakeSettingsDialog(CElement *) { Seam("CSettingsDialog2"); return true; }
 bool MakePlaybackShortcuts(CElement *) { Seam("CPlaybackShortcuts"); return true; }
-bool MakePebbleOperations(CElement *) { Seam("CPebbleSysOps"); return true; }
-bool MakeDesktop(CElement *) { Seam("CDesktop"); return true; }
 
 bool MakePrintPreview()
 {

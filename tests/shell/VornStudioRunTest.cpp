@@ -21,10 +21,9 @@ namespace fs = std::filesystem;
 namespace {
 
 const std::vector<std::string> kStartAndQuit = {
-    "CreateDragNDrop", "SeqPointerMode", "CSettingsDialog2", "CPlaybackShortcuts", "CPebbleSysOps", "CDesktop",
-    "CPrintPreview", "SetUpOutRoom", "SetUpInRoom", "CSSCWidget", "AVIFileInit", "EnterInRoom", "DialogMode",
-    "AVIFileExit", "SaveInRoomState", "SaveSeqRoomState", "SaveEditRoomState", "SaveOutRoomState",
-    "TearDownInRoom", "TearDownSeqRoom", "TearDownOutRoom", "TearDownAnimateRoom", "DeleteDragNDrop"};
+    "SeqPointerMode", "CSettingsDialog2", "CPlaybackShortcuts", "CPrintPreview", "SetUpOutRoom", "SetUpInRoom",
+    "CSSCWidget", "EnterInRoom", "DialogMode", "SaveInRoomState", "SaveSeqRoomState", "SaveEditRoomState",
+    "SaveOutRoomState", "TearDownInRoom", "TearDownSeqRoom", "TearDownOutRoom", "TearDownAnimateRoom"};
 
 class VornStudio : public ::testing::Test {
 protected:
@@ -119,7 +118,7 @@ TEST_F(VornStudio, StartsAndQuitsUnderADisplayWithSdl)
     env_["VORN_BACKEND"] = "";
     env_["VORN_SCRIPT"] = "";
     pid_t pid = Start({});
-    AwaitLine("vorn: seam: AVIFileInit");   // the last start-up step: the loop runs next
+    AwaitLine("vorn: seam: EnterInRoom");   // the loop's first switch shows the in room
     ::kill(pid, SIGTERM);   // the window system's quit: the application's Stop, then RunEnd
     EXPECT_EQ(Wait(pid), 0);
     EXPECT_EQ(Seams(Err()), kStartAndQuit) << Err();
@@ -158,7 +157,7 @@ TEST_F(VornStudio, ASecondStartHandsItsFilesToTheFirstAndEnds)
 {
     env_["VORN_SCRIPT"] = "";   // the first runs until it is told to end
     pid_t first = Start({}, "first.txt");
-    AwaitLine("vorn: seam: AVIFileInit", "first.txt");
+    AwaitLine("vorn: seam: EnterInRoom", "first.txt");
 
     pid_t second = Start({"/pictures/one.jpg", "two.jpg", "/shows/three.shw"}, "second.txt");
     EXPECT_EQ(Wait(second), 0);
@@ -175,7 +174,7 @@ TEST_F(VornStudio, ASecondStartHandsItsFilesToTheFirstAndEnds)
     ASSERT_NE(two, std::string::npos) << err;
     EXPECT_LT(one, two);
     EXPECT_LT(two, three);
-    EXPECT_NE(err.find("vorn: seam: ShowMaximizedInFront"), std::string::npos);
+    EXPECT_NE(err.find("vorn: backend: window raised"), std::string::npos);
 }
 
 // The splash, then the in room; each label click switches rooms, a picture of each is saved, and the
@@ -209,7 +208,7 @@ TEST_F(VornStudio, ShowsTheRoomsAndKeepsTheMapRoomBlock)
     EXPECT_EQ(Wait(Start({}, "again.txt")), 0);
     // A block of the right version is restored: the show starts anew (the new show's steps run), which
     // the first start, with no block, never did.
-    const std::string newShow = "vorn: seam: CPebbleSysOps::MarkPebblesInShow";
+    const std::string newShow = "vorn: seam: RefreshAnimatePanels";
     EXPECT_EQ(err.find(newShow), std::string::npos);
     EXPECT_NE(Err("again.txt").find(newShow), std::string::npos) << Err("again.txt");
 }
