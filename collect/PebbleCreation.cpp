@@ -162,7 +162,7 @@ long CreateImagePebble(CImElement *&out, CElement *surface, CImLink *link, float
         C2iVector s = link->ImageSize();
         if (s.x == 0 || s.y == 0) return kErrBadData;
         if (s.x > 640 || s.y > 480) {
-            if (CAppl *app = CAppl::Appl()) app->NotifyError(CollectSeams::AppString(155).c_str());
+            CAppl::Notify(CollectSeams::AppString(155).c_str());
             return kErrBadData;
         }
     }
