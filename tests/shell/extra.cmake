@@ -9,3 +9,8 @@ if(TARGET vorn_shell)
   set_target_properties(make_drop_files PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tools)
   target_link_libraries(make_drop_files PRIVATE vorn_shell JPEG::JPEG PkgConfig::FFMPEG)
 endif()
+
+# The drop test pushes SDL's own drop events.
+if(TARGET test_shell)
+  target_link_libraries(test_shell PRIVATE PkgConfig::SDL2)
+endif()
