@@ -2,6 +2,8 @@
 // offscreen canvas, with the pebble operations and the desktop on it, and pictures of any size.
 #pragma once
 
+#include "pebble_resources.h"
+
 #include "collect/CPebbleInfo.h"
 #include "collect/CPebbleNet.h"
 #include "collect/CPebbleSysOps.h"
@@ -34,18 +36,6 @@ namespace pebbletest {
 
 namespace fs = std::filesystem;
 
-inline const char *kResources = R"({
-  "format": "vorn-resources", "version": 1,
-  "elements": {
-    "surface": {"kind": "container", "name": "in pebbles", "rect": [0, 0, 480, 640]},
-    "wide surface": {"kind": "container", "name": "in pebbles", "rect": [0, 0, 600, 800]},
-    "in pebble": {"kind": "image", "rect": [0, 0, 10, 10], "images": [],
-                  "shadow": {"offset": [1, 2], "softness": 2, "opacity": 0.6},
-                  "glow": {"radius": 2, "colour": [255, 236, 170, 70]}},
-    "show pebble": {"kind": "image", "rect": [0, 0, 33, 118], "images": ["show.png"],
-                    "shadow": {"offset": [1, 2], "softness": 2, "opacity": 0.6}}
-  }
-})";
 
 class PebbleTest : public ::testing::Test {
 protected:

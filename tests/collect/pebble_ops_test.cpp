@@ -224,7 +224,10 @@ TEST_F(PebbleSequence, APebbleTakesAnEmptyCurrentSlotOrGoesAfterAUsedOne)
         ASSERT_EQ(ops->AddPebbleToSequence(p, 1, 0), 0);
         EXPECT_EQ(strip->CountUsedSlides() - before, c.added) << c.kind;
         EXPECT_EQ(strip->CurrentIndex(), c.nowCurrent) << c.kind;
-        if (c.slide >= 0) EXPECT_EQ(strip->SlideAt(c.slide)->ImageLink(), c.kind == kPebbleShow ? GetImLinkTable()->Entry(0) : GetPebbleInfo(p)->link) << c.kind;
+        if (c.slide >= 0) {
+            CImLink *want = c.kind == kPebbleShow ? GetImLinkTable()->Entry(0) : GetPebbleInfo(p)->link;
+            EXPECT_EQ(strip->SlideAt(c.slide)->ImageLink(), want) << c.kind;
+        }
         EXPECT_NE(Record().perform, UndoSequenceEdit) << c.kind;
         EXPECT_EQ(p->inShowMark, 1);
     }

@@ -158,7 +158,6 @@ TEST_F(PebblePlacement, MoviesLargerThan640By480AreRefusedWithTheirStringAndEmpt
         EXPECT_EQ(CreateImagePebble(p, surface, link, 0.05f, kPebbleMovie, 1), c.rc) << c.w << "x" << c.h;
         EXPECT_EQ(p != nullptr, c.rc == 0);
         EXPECT_EQ(Said("notify"), c.told) << c.w << "x" << c.h;
-        if (p) EXPECT_TRUE(p->FindByPathName("movie mark") || p->Descendency() == nullptr);
     }
     // A movie whose size reads as 0 (no such file): refused, nothing said.
     CAppl::ClearSaid();

@@ -24,8 +24,9 @@ class StudioProcess : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        const std::string test = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-        dir_ = fs::temp_directory_path() / ("vorn-studio-" + test + "-" + std::to_string(::getpid()));
+        // Short: the single-instance socket lives below it, and socket paths are short.
+        static int runs = 0;
+        dir_ = fs::temp_directory_path() / ("vorn-studio-" + std::to_string(::getpid()) + "-" + std::to_string(++runs));
         fs::create_directories(dir_ / "runtime");
         fs::create_directories(dir_ / "state");
         std::ofstream(dir_ / "quit.vs") << "wait 100\nquit\n";

@@ -34,6 +34,7 @@ public:
     // Picture form: the element takes the picture (null drops it) and shows it instead of the set.
     long SetImage(CImage *picture, int a = 0, int b = 1, int c = 1, int d = 1, int update = 0);
     CImage *Image();
+    const CImage *Image() const { return const_cast<CImElement *>(this)->Image(); }
     int32_t ImageIndex() const { return index_; }
     int32_t ImageCount() const { return int32_t(set_.size()); }
     // The image set takes the picture as its next entry.
@@ -60,7 +61,8 @@ public:
     // Room kept round the picture for the shadow and glow in use: left, top, right, bottom as a rectangle.
     const CiRect &ImMargin() const { return margin_; }
     // Where the picture is drawn, in the element's local co-ordinates.
-    CiRect PictureArea();
+    CiRect PictureArea() const;
+    bool OpaqueArea(CiRect &local) const override;
 
     static CImElement *CreateFromRes(const std::string &name, CResourceEnv *env);
 
@@ -69,7 +71,8 @@ protected:
 
 private:
     void UpdateMargin();
-    void DrawShadow(CImage &dest, const CiRect &clip, C2iVector origin, const CiRect &picture);
+    // covered: the part of the clip (dest co-ordinates) an opaque picture will hide.
+    void DrawShadow(CImage &dest, const CiRect &clip, C2iVector origin, const CiRect &picture, const CiRect &covered);
     void DrawGlow(CImage &dest, const CiRect &clip, C2iVector origin, const CiRect &picture);
 
     // No shadow until one is given: opacity 0.
