@@ -53,7 +53,7 @@ bool WriteJpeg(const std::string &path, int seed)
     jpeg_set_quality(&ci, 90, TRUE);
     jpeg_start_compress(&ci, TRUE);
     std::vector<uint8_t> row(size_t(w) * 3);
-    std::mt19937 rng(uint32_t(seed));
+    std::mt19937 rng{uint32_t(seed)};
     while (ci.next_scanline < ci.image_height) {
         int y = int(ci.next_scanline);
         for (int x = 0; x < w; ++x) {
