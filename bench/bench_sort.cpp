@@ -11,7 +11,7 @@
 #include "collect/PebbleCreation.h"
 #include "collect/PebbleGlobals.h"
 #include "collect/SequenceUndo.h"
-#include "engine/CImLinkMgr.h"
+#include "engine/studio/CImLinkMgr.h"
 #include "kelvo/app/KelvoSys.h"
 #include "kelvo/backend/CBackend.h"
 #include "kelvo/backend/offscreen/COffscreenBackend.h"
@@ -91,7 +91,7 @@ int main(int argc, char **argv)
     for (int kind = 1; kind <= 6; ++kind) {
         std::vector<double> times;
         for (int round = 0; round < kRounds; ++round) {
-            ClearUndoStep(*CollectSeams::UndoRecord());
+            ClearUndoStep(*UndoRecord());
             ops.SelectAll(1);
             uint64_t presents = COffscreenBackend::Running()->PresentCount();
             auto t0 = Clock::now();
@@ -112,7 +112,7 @@ int main(int argc, char **argv)
                     times.front(), median, times.back(), kGoalMs, median < kGoalMs ? "met" : "NOT met");
     }
     std::printf("goal: every sort of %d pebbles under %.0f ms: %s\n", kPebbles, kGoalMs, met ? "met" : "NOT met");
-    ClearUndoStep(*CollectSeams::UndoRecord());
+    ClearUndoStep(*UndoRecord());
     desktop.DeleteAll();
     SetPebbleOps(nullptr);
     SetPebbleSurfaceElement(nullptr);

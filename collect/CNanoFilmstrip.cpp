@@ -4,9 +4,9 @@
 
 #include "collect/CollectSeams.h"
 #include "collect/SequenceUndo.h"
-#include "engine/CImLinkMgr.h"
-#include "engine/CSavedFile.h"
-#include "engine/CSeqElement.h"
+#include "engine/studio/CImLinkMgr.h"
+#include "engine/common/CSavedFile.h"
+#include "engine/studio/CSeqElement.h"
 #include "kelvo/app/CAppl.h"
 #include "kelvo/app/CPlatform.h"
 #include "kelvo/app/KelvoSys.h"
@@ -15,6 +15,8 @@
 #include "kelvo/io/CFile.h"
 #include "kelvo/ui/CElement.h"
 #include "pixwell/CImLink.h"
+#include "shell/kit/DialogPanel.h"
+#include "shell/kit/CUITrans.h"
 
 #include <algorithm>
 #include <cstring>
@@ -62,7 +64,7 @@ long RightArrowButton(CElement *e, CElement **taken, C2iVector, const CPlatformE
 long ArrowHeartbeat(CElement *, C2iVector)
 {
     // The hover highlight belongs to the filmstrip view.
-    if (Strip()) CollectSeams::Say("ArrowHoverHighlight");
+    if (Strip()) CAppl::SaySeamOnce("ArrowHoverHighlight");
     return 0;
 }
 
@@ -109,7 +111,6 @@ long DeferredDeleteSelected(CCFEntryParms *)
     return 0;
 }
 
-// An edit that records no step of its own: a pending sequence step would swap these slides away.
 } // namespace
 
 CNanoFilmstrip *NanoFilmstrip() { return g_nano; }
@@ -192,7 +193,7 @@ long DestroyNanoFilmstrip()
         return 0;
     }
     // The pending step must not outlive the tables it points into.
-    CUndoData *record = CollectSeams::UndoRecord();
+    CUndoData *record = UndoRecord();
     if (record && record->discard == DiscardSequenceUndo &&
         reinterpret_cast<CFilmstrip *>(record->data[0]) == strip)
         ClearUndoStep(*record, kUndoNone);
@@ -582,7 +583,7 @@ void CNanoFilmstrip::AfterDelete()
 
 void CNanoFilmstrip::ClearSequence()
 {
-    if (CUndoData *record = CollectSeams::UndoRecord()) ClearUndoStep(*record, kUndoNone);
+    if (CUndoData *record = UndoRecord()) ClearUndoStep(*record, kUndoNone);
     ResetSlots();
     SetCurrentIndex(0);
     BuildThumbs();
@@ -592,7 +593,7 @@ long CNanoFilmstrip::DeleteKey(int32_t virtualKey)
 {
     if (virtualKey != kKeyDelete && virtualKey != kKeyBack) return 0;
     if (FirstSelectedIndex() < 0) return 0;
-    if (CollectSeams::DialogMode() != 0) {
+    if (DialogMode() != 0) {
         KelvoBeep_();
         return 0;
     }
@@ -607,7 +608,7 @@ long CNanoFilmstrip::Show(int redraw, uint8_t animated)
 {
     if (!Live(rootElement) || rootElement->Visible()) return 0;
     if (animated)
-        CollectSeams::ShowWithTransition(rootElement, "Dissolve", 0.2f);
+        ShowWithTransition(rootElement, "Dissolve", 0.2f);
     else
         rootElement->Show(redraw);
     return 0;
@@ -617,7 +618,7 @@ long CNanoFilmstrip::Hide(int redraw, uint8_t animated)
 {
     if (!Live(rootElement) || !rootElement->Visible()) return 0;
     if (animated)
-        CollectSeams::HideWithTransition(rootElement, "Dissolve", 0.4f);
+        HideWithTransition(rootElement, "Dissolve", 0.4f);
     else
         rootElement->Hide(redraw);
     return 0;
@@ -683,7 +684,7 @@ long CNanoFilmstrip::DragIndicator(CElement *element, C2iVector, const CPlatform
     C2iVector lastSeen = press;
     CAppl::HidePointer();
     while (CPlatform::ButtonDown()) {
-        CAppl::Heartbeat(1, 1, 0);
+        CAppl::PassUntil([&] { return !CPlatform::ButtonDown() || pointer() != lastSeen; });
         C2iVector now = pointer();
         if (now == lastSeen) continue;
         lastSeen = now;

@@ -1,7 +1,7 @@
 #include "collect/CPebbleInfo.h"
 
 #include "collect/PebbleGlobals.h"
-#include "engine/CStack.h"
+#include "engine/common/CStack.h"
 #include "kelvo/core/ByteOrder.h"
 #include "kelvo/core/ResultCodes.h"
 #include "kelvo/ui/CImElement.h"

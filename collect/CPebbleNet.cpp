@@ -1,17 +1,18 @@
 #include "collect/CPebbleNet.h"
 
 #include "collect/CPebbleInfo.h"
-#include "collect/CollectSeams.h"
 #include "collect/PebbleCreation.h"
 #include "collect/PebbleGlobals.h"
-#include "engine/CImLinkMgr.h"
-#include "engine/CStack.h"
+#include "engine/studio/CImLinkMgr.h"
+#include "engine/common/CStack.h"
 #include "kelvo/app/CAppl.h"
 #include "kelvo/app/CProgress.h"
 #include "kelvo/core/ByteOrder.h"
 #include "kelvo/core/ResultCodes.h"
 #include "kelvo/ui/CImElement.h"
 #include "pixwell/CImLink.h"
+#include "shell/kit/AppString.h"
+#include "shell/kit/CAskTablet.h"
 
 #include <cmath>
 #include <cstdio>
@@ -350,10 +351,10 @@ long CPebbleNet::Expand(CStack &stack)
         info->scale = scale;
     }
     if (missing) {
-        std::string a = CollectSeams::AppString(127), b = CollectSeams::AppString(128);
+        std::string a = AppStringCopy(127), b = AppStringCopy(128);
         char text[600];
         std::snprintf(text, sizeof text, "%s %ld %s", a.c_str(), missing, b.c_str());
-        CollectSeams::AskTablet(text, 0);
+        TellOnAskTablet(text);
     }
     return kNoErr;
 }

@@ -4,14 +4,16 @@
 #include "collect/CPebbleInfo.h"
 #include "collect/CPebbleNet.h"
 #include "collect/CSorting.h"
-#include "collect/CollectSeams.h"
 #include "collect/PebbleGlobals.h"
 #include "collect/SequenceUndo.h"
-#include "engine/CSeqElement.h"
+#include "engine/studio/CSeqElement.h"
 #include "kelvo/app/CAppl.h"
 #include "kelvo/core/ResultCodes.h"
 #include "kelvo/ui/CDragRecord.h"
 #include "kelvo/ui/CImElement.h"
+#include "shell/kit/AppString.h"
+#include "shell/kit/CAskTablet.h"
+#include "shell/kit/CUndoData.h"
 
 #include <cmath>
 #include <vector>
@@ -83,7 +85,7 @@ CPebbleSysOps::CPebbleSysOps(CElement *surface) : surface_(surface)
 CPebbleSysOps::~CPebbleSysOps()
 {
     // A pending step of ours must not outlive us: it is discarded now, freeing what it kept.
-    if (CUndoData *record = CollectSeams::UndoRecord()) {
+    if (CUndoData *record = UndoRecord()) {
         bool ours = (record->discard == DiscardPebbleSort && record->data[0] == reinterpret_cast<intptr_t>(this)) ||
                     (record->discard == DiscardPebbleDelete && record->data[1] == reinterpret_cast<intptr_t>(removed_));
         if (ours) ClearUndoStep(*record, kUndoNone);
@@ -298,7 +300,7 @@ long CPebbleSysOps::PileUpPebbles(uint8_t selectedOnly, uint8_t tell)
             break;
         }
     if (!anchor) {
-        if (tell) CollectSeams::AskTablet(CollectSeams::AppString(45).c_str(), 0);
+        if (tell) TellOnAskTablet(AppStringCopy(45).c_str());
         return kNoErr;
     }
     C2iVector c;
@@ -388,7 +390,7 @@ long ScalePebbles(CElement *surface, float f, uint8_t multiply)
 long CPebbleSysOps::SortPebbles(int32_t kind, uint8_t reverse)
 {
     if (kind != 0) {
-        if (CUndoData *record = CollectSeams::UndoRecord()) {
+        if (CUndoData *record = UndoRecord()) {
             SetUndoStep(*record, kUndoSortKind, SwapPebbleSort, DiscardPebbleSort);
             // Read after the previous step's discard ran: a discarded sort leaves 0 and 0.
             record->data[0] = reinterpret_cast<intptr_t>(this);
@@ -521,7 +523,7 @@ long CPebbleSysOps::DeleteSelectedPebbles()
         if (p->State0() == 1) chosen.push_back(p);
     });
     if (chosen.empty() || !removed_) return kNoErr;
-    CUndoData *record = CollectSeams::UndoRecord();
+    CUndoData *record = UndoRecord();
     if (record) SetDeleteStep(record, surface_, removed_, UndoPebbleDelete, 1);
     intptr_t n = Count(surface_);
     std::vector<CImElement *> taken;
@@ -540,7 +542,7 @@ long CPebbleSysOps::DeletePebble(CElement *pebble)
 {
     auto *p = dynamic_cast<CImElement *>(pebble);
     if (!p || !removed_) return kErrMemory;
-    CUndoData *record = CollectSeams::UndoRecord();
+    CUndoData *record = UndoRecord();
     if (record) SetDeleteStep(record, surface_, removed_, UndoPebbleDelete, 1);
     if (!removed_->Append(p)) return kErrMemory;
     bool selected = p->State0() == 1;
@@ -623,7 +625,7 @@ void CPebbleSysOps::AfterSequenceAdd(long newCurrent, bool hot)
     if (CFilmstrip *big = GetFilmstrip()) {
         if (hot) {
             strip->SyncBigFilmstrip();
-            CollectSeams::Say("CFilmstrip::SetHotSlide");
+            CAppl::SaySeamOnce("CFilmstrip::SetHotSlide");
         }
         big->RedrawNow();
         big->UpdateCounters();

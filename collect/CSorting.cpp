@@ -2,12 +2,12 @@
 
 #include "collect/CPebbleInfo.h"
 #include "collect/CPebbleNet.h"
-#include "collect/CollectSeams.h"
 #include "collect/FileKinds.h"
 #include "kelvo/core/CMath.h"
 #include "kelvo/ui/CImElement.h"
 #include "os/CFolderWalk.h"
 #include "pixwell/CImLink.h"
+#include "shell/kit/NameText.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -36,7 +36,7 @@ std::string Cut(std::string text)
     return text;
 }
 
-int CompareTexts(const std::string &a, const std::string &b) { return int(CollectSeams::CompareNoCase(a.c_str(), b.c_str())); }
+int CompareTexts(const std::string &a, const std::string &b) { return int(CompareNoCase(a.c_str(), b.c_str())); }
 
 int CompareType(const SortKeys &a, const SortKeys &b)
 {

@@ -3,15 +3,14 @@
 #include "collect/CPebbleInfo.h"
 #include "collect/CPebbleNet.h"
 #include "collect/CPebbleSysOps.h"
-#include "collect/CollectSeams.h"
 #include "collect/FileKinds.h"
 #include "collect/PebbleGlobals.h"
 #include "collect/PebbleScatter.h"
-#include "engine/CImLinkMgr.h"
-#include "engine/CRandSeed.h"
-#include "engine/CStack.h"
-#include "engine/FitPicture.h"
-#include "engine/ShowStream.h"
+#include "engine/studio/CImLinkMgr.h"
+#include "engine/common/CRandSeed.h"
+#include "engine/common/CStack.h"
+#include "engine/common/FitPicture.h"
+#include "engine/studio/ShowStream.h"
 #include "kelvo/app/CAppl.h"
 #include "kelvo/app/CPlatform.h"
 #include "kelvo/app/CProgress.h"
@@ -21,6 +20,8 @@
 #include "kelvo/ui/CImElement.h"
 #include "kelvo/ui/CResourceEnv.h"
 #include "pixwell/CImLink.h"
+#include "shell/kit/AppString.h"
+#include "shell/kit/CAskTablet.h"
 
 #include <cmath>
 #include <cstring>
@@ -162,7 +163,7 @@ long CreateImagePebble(CImElement *&out, CElement *surface, CImLink *link, float
         C2iVector s = link->ImageSize();
         if (s.x == 0 || s.y == 0) return kErrBadData;
         if (s.x > 640 || s.y > 480) {
-            CAppl::Notify(CollectSeams::AppString(155).c_str());
+            CAppl::Notify(AppStringCopy(155).c_str());
             return kErrBadData;
         }
     }
@@ -222,7 +223,7 @@ long CreateShowPebbleElement(CImElement *&out, const CFileSp &show, CElement *su
     CImLink *slides[3] = {};
     rc = ReadShowPreview(show, slides[0], slides[1], slides[2]);
     if (rc == kErrNothing) {
-        CollectSeams::AskTablet(CollectSeams::AppString(27).c_str(), 0);
+        TellOnAskTablet(AppStringCopy(27).c_str());
     } else if (rc) {
         SetPebbleInfo(nullptr, e);
         delete e;
@@ -443,7 +444,7 @@ long PebbleHover(CElement *pebble, C2iVector local)
 long PebbleClick(CElement *pebble, CElement **taken, C2iVector, const CPlatformEvent &event)
 {
     // The seq room's pointer modes come with that room; outside it a click acts in the standard mode.
-    CollectSeams::Say("PebbleClick");
+    CAppl::SaySeamOnce("PebbleClick");
     if (!AsPebble(pebble)) return kErrMemory;
     if (event.message == kMsgLButtonDown && CPlatform::OptionDown()) {
         if (CPebbleSysOps *ops = PebbleOps()) ops->DeletePebble(pebble);

@@ -1,7 +1,7 @@
 #include "collect/PebbleScatter.h"
 
 #include "collect/PebbleCreation.h"
-#include "engine/CRandSeed.h"
+#include "engine/common/CRandSeed.h"
 
 #include <cmath>
 

@@ -3,7 +3,7 @@
 #include "collect/CPebbleSysOps.h"
 #include "collect/PebbleCreation.h"
 #include "collect/PebbleGlobals.h"
-#include "engine/CImLinkMgr.h"
+#include "engine/studio/CImLinkMgr.h"
 #include "kelvo/app/CAppl.h"
 #include "kelvo/app/CPointerGuards.h"
 #include "kelvo/core/CMath.h"

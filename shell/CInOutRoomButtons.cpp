@@ -1,14 +1,15 @@
 #include "shell/CInOutRoomButtons.h"
 
+#include "effects/CWWWDialog.h"
 #include "kelvo/app/CAppl.h"
 #include "kelvo/app/CPlatform.h"
 #include "kelvo/app/CTimer.h"
 #include "kelvo/core/ResultCodes.h"
 #include "kelvo/ui/CImElement.h"
 #include "kelvo/ui/CResourceEnv.h"
-#include "shell/CMainMenu.h"
+#include "collect/CMainMenu.h"
 #include "shell/CRoomData.h"
-#include "shell/ResourceHelpers.h"
+#include "shell/kit/ResourceHelpers.h"
 #include "shell/RoomSeams.h"
 #include "shell/RoomSystem.h"
 
@@ -199,7 +200,7 @@ long CInOutRoomButtons::ResetLabels(long keep)
 bool CInOutRoomButtons::Busy() const
 {
     if (!outMode) return RoomSeams::BuilderPanelShown();
-    return RoomSeams::WebDialogUp() || RoomSeams::PrintPreviewShown();
+    return CWWWDialog::Shown() || RoomSeams::PrintPreviewShown();
 }
 
 bool CInOutRoomButtons::OneLit() const

@@ -3,11 +3,12 @@
 #include "collect/CPebbleNet.h"
 #include "collect/CPebbleSysOps.h"
 #include "collect/PebbleGlobals.h"
+#include "effects/CPrintPreview.h"
 #include "kelvo/app/CAppl.h"
 #include "kelvo/core/ResultCodes.h"
 #include "kelvo/ui/CElement.h"
 #include "kelvo/ui/CIxText.h"
-#include "shell/MenuServices.h"
+#include "shell/kit/MenuServices.h"
 #include "shell/RoomSeams.h"
 
 namespace {
@@ -16,6 +17,7 @@ CElement *g_surface = nullptr;
 CElement *g_home = nullptr;
 CElement *g_paths = nullptr;
 CIxText *g_templates = nullptr;
+CPrintPreview *g_printPreview = nullptr;
 CRoomData *g_roomData = nullptr;
 
 bool Usable(CElement *e) { return e && CElement::IsLive(e) && e->IsValid(); }
@@ -35,6 +37,7 @@ CElement *PebbleSurface() { return g_surface; }
 CElement *PebbleHome() { return g_home; }
 CElement *PathsElement() { return g_paths; }
 CIxText *TemplateFolders() { return g_templates; }
+CPrintPreview *PrintPreview() { return g_printPreview; }
 CRoomData *GetRoomData() { return g_roomData; }
 void SetRoomData(CRoomData *data) { g_roomData = data; }
 
@@ -64,7 +67,8 @@ long CRoomData::Build(CElement *mapRoom)
     auto *desktop = new (std::nothrow) CDesktop(g_surface);
     SetDesktop(desktop);
     if (!desktop || !desktop->IsValid()) return kErrMemory;
-    if (!RoomSeams::MakePrintPreview()) return kErrMemory;
+    g_printPreview = new (std::nothrow) CPrintPreview;
+    if (!g_printPreview || !g_printPreview->IsValid()) return kErrMemory;
     g_templates = new (std::nothrow) CIxText(PopUpMenuResources(), "win template folders", -1);
     RoomSeams::SetUpOutRoom(mapRoom);
     return kNoErr;
@@ -83,6 +87,8 @@ CRoomData::~CRoomData()
     if (Usable(g_surface)) g_surface->SetDragSource(nullptr);
     SetPebbleSurfaceElement(nullptr);
     RoomSeams::DeleteRoomObjects();
+    delete g_printPreview;
+    g_printPreview = nullptr;
     delete g_templates;
     g_templates = nullptr;
     g_surface = g_home = g_paths = nullptr;

@@ -19,9 +19,6 @@ void Reset();
 // No longer a stand-in: the room system's deferred switch, counted for the callers' tests.
 long RequestRoom(long room);
 
-// The open dialog panel (effect editing): 0 none.
-long DialogMode();
-
 // The show builder's mark (effect editing): the builder has just made the show.
 bool TakeBuilderJustBuiltMark();
 

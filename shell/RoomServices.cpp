@@ -1,31 +1,45 @@
 #include "shell/RoomServices.h"
 
+#include "collect/CNanoFilmstrip.h"
 #include "collect/CPebbleInfo.h"
 #include "collect/CPebbleNet.h"
 #include "collect/CPebbleSysOps.h"
 #include "collect/CollectSeams.h"
 #include "collect/PebbleGlobals.h"
 #include "collect/PlayFromSequence.h"
-#include "engine/EngineMessages.h"
-#include "shell/AppString.h"
-#include "shell/CAskTablet.h"
-#include "shell/CPopUpHelp.h"
+#include "effects/WebExportServices.h"
+#include "engine/common/EngineMessages.h"
+#include "engine/studio/CLayoutPage.h"
+#include "engine/studio/CSeqElement.h"
+#include "engine/studio/CShow.h"
+#include "kelvo/core/ResultCodes.h"
+#include "kelvo/io/CFile.h"
 #include "shell/COrnashow.h"
+#include "shell/CRoomData.h"
 #include "shell/CTempFileTable.h"
-#include "shell/CUITrans.h"
-#include "shell/MainCanvasAccess.h"
-#include "shell/MenuServices.h"
-#include "shell/NameText.h"
 #include "shell/RoomSystem.h"
+#include "shell/SequenceFile.h"
+#include "shell/kit/AppString.h"
+#include "shell/kit/CAskTablet.h"
+#include "shell/kit/CPopUpHelp.h"
+#include "shell/kit/CUITrans.h"
+#include "shell/kit/MainCanvasAccess.h"
+#include "shell/kit/MenuServices.h"
+#include "shell/RoomHelpers.h"
+#include "shell/RoomSeams.h"
+#include "effects/AnimateRoomServices.h"
+#include "effects/PagePanels.h"
 
 namespace {
 
-const char *AppStringOrNull(long n) { return AppString(n); }
+CCFEntryParms g_playParms;
 
-long DialogModeNow() { return MenuCalls::DialogMode(); }
-
-void Show(CElement *element, const char *name, float seconds) { ShowWithTransition(element, name, seconds); }
-void Hide(CElement *element, const char *name, float seconds) { HideWithTransition(element, name, seconds); }
+// The P key's play, posted from the element that took the key.
+void PostPlayShow(CElement *from)
+{
+    g_playParms.Word(3) = reinterpret_cast<intptr_t>(from);
+    CAppl::PostToASQ(DeferredPlayShow, &g_playParms);
+}
 
 void RecordTempFile(const CFileSp &spec)
 {
@@ -45,32 +59,89 @@ CImLink *PebbleLink(CElement *element)
     return info && info->IsValid() ? info->link : nullptr;
 }
 
+void TellText(const std::string &text) { TellOnAskTablet(text.c_str()); }
+void TellChars(const char *text) { TellOnAskTablet(text); }
+
+long LocateSound(CFileSp &spec, bool ask)
+{
+    CNanoFilmstrip *strip = NanoFilmstrip();
+    return strip ? SequenceFile::LocateSoundFile(*strip, spec, ask ? 1 : 0) : kErrFileNotFound;
+}
+
+void MarkSequenceChanged()
+{
+    if (CNanoFilmstrip *strip = NanoFilmstrip()) strip->changed = 1;
+}
+
+long TempPageSpec(CFileSp &spec)
+{
+    CNanoFilmstrip *strip = NanoFilmstrip();
+    return strip ? SequenceFile::MakeTempPageSpec(*strip, spec) : CFile::MakeTemporarySpec(spec);
+}
+
+long AskAboutMissing(const char *text, const char *act, const char *dontAct, const char *cancel)
+{
+    return AskTabletChoice(text, act, dontAct, cancel);
+}
+
+bool StringsPresent() { return AppStringSource() != nullptr; }
+
 } // namespace
+
+void InstallEngineServices()
+{
+    CSeqElementServices slides;
+    slides.askTablet = TellText;
+    slides.locateSoundFile = LocateSound;
+    slides.sequenceChanged = MarkSequenceChanged;
+    SetSeqElementServices(slides);
+
+    CLayoutPageServices pages;
+    pages.makeTempPageSpec = TempPageSpec;
+    pages.recordTempFile = RecordTempFile;
+    pages.tell = TellChars;
+    SetLayoutPageServices(pages);
+
+    CShowServices show;
+    show.askChoice = AskAboutMissing;
+    show.stringsPresent = StringsPresent;
+    show.makeLayoutPage = MakeShowLayoutPage;
+    SetShowServices(show);
+}
 
 void InstallRoomServices()
 {
     EngineMessages::SetTextProc(AppStringCopy);
+    InstallEngineServices();
 
     CCollectServices collect = CollectServices();
-    collect.undoRecord = UndoRecord;
-    collect.appString = AppStringOrNull;
-    collect.dialogMode = DialogModeNow;
-    collect.showWithTransition = Show;
-    collect.hideWithTransition = Hide;
     collect.recordTempFile = RecordTempFile;
-    collect.askTablet = AskTablet;
-    collect.compareNoCase = CompareNoCase;
+    collect.postPanelRefresh = PostPanelRefresh;
     SetCollectServices(collect);
 
     CMenuServices menus = MenuServices();
     menus.currentRoom = CurrentRoom;
     menus.requestRoom = RequestRoom;
     menus.selectAllPebbles = SelectAllPebbles;
+    menus.postPanelRefresh = PostPanelRefresh;
+    menus.printPreviewExists = RoomSeams::PrintPreviewExists;
+    menus.pageSetup = RoomSeams::PageSetup;
+    menus.printSlides = RoomSeams::PrintSlides;
     SetMenuServices(menus);
     CPopUpName::SetLinkFinder(PebbleLink);
+
+    CAnimateRoomServices animate = AnimateRoomServices();
+    animate.postPlayShow = PostPlayShow;
+    animate.closeRoomPopups = CloseRoomPopups;
+    animate.closePlaybackShortcuts = RoomSeams::ClosePlaybackShortcuts;
+    SetAnimateRoomServices(animate);
 
     CPlayShowServices play;
     play.mainCanvas = KitMainCanvas;
     play.currentRoom = CurrentRoom;
     SetPlayShowServices(play);
+
+    CWebExportServices web;
+    web.templateFolders = TemplateFolders;
+    SetWebExportServices(web);
 }

@@ -2,11 +2,13 @@
 
 #include "collect/CFilmstrip.h"
 #include "collect/CNanoFilmstrip.h"
-#include "engine/CAnimMgr.h"
-#include "engine/CFontScanner.h"
-#include "engine/CImTransMgr.h"
-#include "engine/CSoundMgr.h"
-#include "engine/GlobalObjects.h"
+#include "effects/AnimateRoom.h"
+#include "effects/EditRoomState.h"
+#include "engine/studio/CAnimMgr.h"
+#include "engine/common/CFontScanner.h"
+#include "engine/studio/CImTransMgr.h"
+#include "engine/studio/CSoundMgr.h"
+#include "engine/common/GlobalObjects.h"
 #include "kelvo/app/CAppl.h"
 #include "kelvo/app/CPointerGuards.h"
 #include "kelvo/app/KelvoSys.h"
@@ -16,18 +18,18 @@
 #include "kelvo/ui/CImElement.h"
 #include "kelvo/ui/CMapElement.h"
 #include "kelvo/ui/CResourceEnv.h"
-#include "shell/AppString.h"
+#include "shell/kit/AppString.h"
 #include "shell/CExTeCanvas.h"
-#include "shell/CMainMenu.h"
+#include "collect/CMainMenu.h"
 #include "shell/CRoomData.h"
-#include "shell/CUITrans.h"
-#include "shell/CUndoData.h"
+#include "shell/kit/CUITrans.h"
+#include "shell/kit/CUndoData.h"
 #include "shell/DocumentCommands.h"
-#include "shell/MainCanvasAccess.h"
+#include "shell/kit/MainCanvasAccess.h"
 #include "shell/MapRoomState.h"
 #include "shell/MaskBitmap.h"
-#include "shell/MenuServices.h"
-#include "shell/ResourceHelpers.h"
+#include "shell/kit/MenuServices.h"
+#include "shell/kit/ResourceHelpers.h"
 #include "shell/RoomHelpers.h"
 #include "shell/RoomSeams.h"
 
@@ -116,10 +118,10 @@ long InitRooms()
     g_appName->SetButtonHandler(AppNameClick);
     g_appName->SetHeartbeatHandler(AppNameHover);
 
-    static const CElEntryProc kEnter[4] = {RoomSeams::EnterInRoom, RoomSeams::EnterSeqRoom,
-                                           RoomSeams::EnterAnimateRoom, RoomSeams::EnterOutRoom};
-    static const CElEntryProc kLeave[4] = {RoomSeams::LeaveInRoom, RoomSeams::LeaveSeqRoom,
-                                           RoomSeams::LeaveAnimateRoom, RoomSeams::LeaveOutRoom};
+    static const CElEntryProc kEnter[4] = {RoomSeams::EnterInRoom, RoomSeams::EnterSeqRoom, AnimateRoomEnter,
+                                           RoomSeams::EnterOutRoom};
+    static const CElEntryProc kLeave[4] = {RoomSeams::LeaveInRoom, RoomSeams::LeaveSeqRoom, AnimateRoomLeave,
+                                           RoomSeams::LeaveOutRoom};
     for (int i = 0; i < 4; ++i) {
         g_rooms[i] = g_map->FindByPathName(kRoomNames[i]);
         if (!g_rooms[i]) return kErrNotFound;
@@ -201,13 +203,13 @@ void TermRooms()
     SaveMapRoomState(0);
     RoomSeams::SaveInRoomState(0);
     RoomSeams::SaveSeqRoomState(0);
-    RoomSeams::SaveEditRoomState(0);
+    SaveEditRoomState(nullptr);
     RoomSeams::SaveOutRoomState(0);
 
     RoomSeams::TearDownInRoom();
     RoomSeams::TearDownSeqRoom();
     RoomSeams::TearDownOutRoom();
-    RoomSeams::TearDownAnimateRoom();
+    TearDownAnimateRoom();
 
     delete GetRoomData();
     SetRoomData(nullptr);
@@ -419,7 +421,8 @@ long MapRoomKeyHandler(CElement *map, CElement **taken, CKeyEvent &key, const CP
 {
     if (!key.command && !key.control) return kNoErr;
     int letter = key.vk >= 'A' && key.vk <= 'Z' ? key.vk : std::toupper(key.ch);
-    if (!std::strchr("POSNMB", letter) || letter == 0) return kNoErr;
+    // Q, Z and Y act as the main menu's labels say; a room that handles undo itself takes Z and Y first.
+    if (!std::strchr("POSNMBQZY", letter) || letter == 0) return kNoErr;
     if (letter == 'B' && !key.shift) return kNoErr;
     if (taken) *taken = map;
     // A key comes as a key-down and then as its character: the key-down acts, the character is only taken.
@@ -450,6 +453,18 @@ long MapRoomKeyHandler(CElement *map, CElement **taken, CKeyEvent &key, const CP
     case 'B': {
         CUITrans benchmark(0);
         benchmark.Benchmark();
+        break;
+    }
+    case 'Q':
+        // Through the quit question, as the menu's Quit; a dialog panel open refuses it with a beep.
+        if (CAppl *app = CAppl::Appl()) app->Stop();
+        break;
+    case 'Z':
+    case 'Y': {
+        CUndoData *record = UndoRecord();
+        const bool can = record && record->perform && (letter == 'Z' ? record->canUndo : record->canRedo);
+        if (can) record->perform(record);
+        else KelvoBeep_();
         break;
     }
     }

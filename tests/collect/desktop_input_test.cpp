@@ -49,7 +49,7 @@ TEST_F(DesktopInput, ABlockCutShortAtAnyByteKeepsTheEarlierPebblesAndFailsCleanl
         CAppl::ClearSaid();
         long rc = Expand(std::vector<uint8_t>(full.begin() + long(cut), full.end()));
         size_t back = Pebbles().size();
-        EXPECT_TRUE(rc == 2 || (rc == 0 && Said("ask") == 1)) << cut << ": " << rc;
+        EXPECT_TRUE(rc == 2 || (rc == 0 && Said("notify") == 1)) << cut << ": " << rc;
         EXPECT_EQ(back, cut <= kEntry ? 1u : 0u) << cut;
         desktop->DeleteAll();
         // The file's end lost: the count is whatever bytes end up on top.
@@ -97,7 +97,7 @@ TEST_F(DesktopInput, ImpossibleKindsAndScalesAreMissingPebblesAndTheRestComeBack
         WriteLEFloat(&b[record + 72], c.scale);
         EXPECT_EQ(Expand(b), 0) << c.kind << " " << c.scale;
         EXPECT_EQ(Pebbles().size(), 2u) << c.kind << " " << c.scale;
-        EXPECT_EQ(Said("ask"), 1);
+        EXPECT_EQ(Said("notify"), 1);
         desktop->DeleteAll();
     }
 }
@@ -116,11 +116,8 @@ TEST_F(DesktopInput, PicturesGoneSinceTheLastRunAreToldOnceWithTheirNumber)
     const long links = long(GetImLinkTable()->Count());
     EXPECT_EQ(Expand(b), 0);
     EXPECT_EQ(Pebbles().size(), 2u);
-    ASSERT_EQ(Said("ask"), 1);
-    std::string text;
-    for (const auto &[k, t] : CAppl::Said())
-        if (k == "ask") text = t;
-    EXPECT_NE(text.find(" 2 "), std::string::npos) << text;
+    ASSERT_EQ(Said("notify"), 1);
+    EXPECT_EQ(Told("notify"), AppStringCopy(127) + " 2 " + AppStringCopy(128));
     // The two found links joined the table; the two missing ones were freed.
     EXPECT_EQ(long(GetImLinkTable()->Count()), links + 2);
 }

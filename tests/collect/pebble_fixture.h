@@ -11,17 +11,19 @@
 #include "collect/PebbleCreation.h"
 #include "collect/PebbleGlobals.h"
 #include "collect/SequenceUndo.h"
-#include "engine/CImLinkMgr.h"
-#include "engine/CStack.h"
+#include "engine/studio/CImLinkMgr.h"
+#include "engine/common/CStack.h"
 #include "kelvo/app/CAppl.h"
 #include "kelvo/app/KelvoSys.h"
 #include "kelvo/backend/CBackend.h"
 #include "kelvo/gfx/CPngFile.h"
 #include "kelvo/ui/CCanvas.h"
 #include "kelvo/ui/CImElement.h"
+#include "kelvo/ui/CIxText.h"
 #include "kelvo/ui/CResBuilder.h"
 #include "kelvo/ui/CResourceEnv.h"
 #include "pixwell/CImLink.h"
+#include "shell/kit/AppString.h"
 
 #include <gtest/gtest.h>
 
@@ -53,19 +55,27 @@ protected:
         std::ofstream(dir / "pebbles.dat") << kResources;
         env = std::make_unique<CResourceEnv>((dir / "pebbles.dat").string());
         ASSERT_TRUE(env->IsValid()) << env->Problem();
+        // The program's own prompt strings, so what is told can be read.
+        prompts = std::make_unique<CResourceEnv>(std::string(VORN_SOURCE_DIR) + "/resources/ornaos/data/prompt.dat");
+        ASSERT_TRUE(prompts->IsValid()) << prompts->Problem();
+        strings = std::make_unique<CIxText>(prompts.get(), "Ask Strings", -1);
+        SetAppStringSource(strings.get());
         ASSERT_EQ(InitImageLinks(), 0);
         canvas = std::make_unique<CCanvas>(CiRect(0, 0, 600, 800));
         canvas->Show(1);
         surface = MakeSurface("surface");
-        ClearUndoStep(*CollectSeams::UndoRecord());
+        ClearUndoStep(*UndoRecord());
         ImportStartFlag = 0;
     }
     void TearDown() override
     {
-        ClearUndoStep(*CollectSeams::UndoRecord());
+        ClearUndoStep(*UndoRecord());
         Drop();
         canvas.reset();
         TermImageLinks();
+        SetAppStringSource(nullptr);
+        strings.reset();
+        prompts.reset();
         env.reset();
         fs::remove_all(dir);
         KelvoSysTerminate_(0);
@@ -135,6 +145,15 @@ protected:
         pos.relSize = C2Vector{float(w) / W, float(h) / H};
         p->SetLocation(C2iVector{0, 0}, 0);
     }
+    // Without an ask tablet the tablet's texts are notified.
+    // The last text told of the kind, or "".
+    std::string Told(const std::string &kind) const
+    {
+        std::string text;
+        for (const auto &[k, t] : CAppl::Said())
+            if (k == kind) text = t;
+        return text;
+    }
     int Said(const std::string &kind) const
     {
         int n = 0;
@@ -143,7 +162,8 @@ protected:
     }
 
     fs::path dir;
-    std::unique_ptr<CResourceEnv> env;
+    std::unique_ptr<CResourceEnv> env, prompts;
+    std::unique_ptr<CIxText> strings;
     std::unique_ptr<CCanvas> canvas;
     CElement *surface = nullptr;
     std::unique_ptr<CPebbleSysOps> ops;

@@ -4,7 +4,7 @@
 #include "strip_fixture.h"
 
 #include "collect/CSorting.h"
-#include "engine/CSeqElement.h"
+#include "engine/studio/CSeqElement.h"
 
 #include <cmath>
 
@@ -14,7 +14,7 @@ namespace {
 
 class PebbleOps : public PebbleTest {
 protected:
-    CUndoData &Record() { return *CollectSeams::UndoRecord(); }
+    CUndoData &Record() { return *UndoRecord(); }
     void Undo() { Record().perform(&Record()); }
 };
 
@@ -74,7 +74,8 @@ TEST_F(PebbleOps, APileWindsOutFromTheCentreWithTheAnchorOnTop)
     CiRect before = three[1]->Location();
     CAppl::ClearSaid();
     ASSERT_EQ(ops->PileUpPebbles(1, 1), 0);
-    EXPECT_EQ(Said("ask"), 1);
+    EXPECT_EQ(Said("notify"), 1);
+    EXPECT_EQ(Told("notify"), AppStringCopy(45));
     EXPECT_EQ(three[1]->Location(), before);
 }
 

@@ -3,7 +3,7 @@
 #include "pebble_fixture.h"
 
 #include "collect/PebbleScatter.h"
-#include "engine/CRandSeed.h"
+#include "engine/common/CRandSeed.h"
 #include "kelvo/core/CMath.h"
 
 #include "../engine/movies_avi.h"
@@ -158,6 +158,9 @@ TEST_F(PebblePlacement, MoviesLargerThan640By480AreRefusedWithTheirStringAndEmpt
         EXPECT_EQ(CreateImagePebble(p, surface, link, 0.05f, kPebbleMovie, 1), c.rc) << c.w << "x" << c.h;
         EXPECT_EQ(p != nullptr, c.rc == 0);
         EXPECT_EQ(Said("notify"), c.told) << c.w << "x" << c.h;
+        if (c.told) {
+            EXPECT_EQ(Told("notify"), AppStringCopy(155));
+        }
     }
     // A movie whose size reads as 0 (no such file): refused, nothing said.
     CAppl::ClearSaid();

@@ -147,7 +147,7 @@ TEST_F(PebbleRecord, ThreePebblesComeBackInOrderOnABiggerSurface)
     }
     EXPECT_EQ(GetPebbleInfo(back[2])->scale, 1.25f);
     EXPECT_EQ(back[0]->Location(), CiRect(60, 80, 80, 120));
-    EXPECT_EQ(Said("ask"), 0);
+    EXPECT_EQ(Said("notify"), 0);
 
     // The record alone keeps the pixel size on the bigger surface.
     CStack one;

@@ -2,12 +2,12 @@
 // shared glyphs, interruption, and the three kinds of stored item.
 #include "archive_support.h"
 
-#include "engine/CAnimString.h"
-#include "engine/CFontScanner.h"
-#include "engine/GlobalObjects.h"
-#include "engine/CImArchive.h"
-#include "engine/CStack.h"
-#include "engine/CTextInfo.h"
+#include "engine/common/CAnimString.h"
+#include "engine/common/CFontScanner.h"
+#include "engine/common/GlobalObjects.h"
+#include "engine/common/CImArchive.h"
+#include "engine/common/CStack.h"
+#include "engine/common/CTextInfo.h"
 
 #include "kelvo/app/CPlatform.h"
 #include "kelvo/app/KelvoSys.h"
@@ -189,10 +189,11 @@ TEST_F(AnimStringTest, DrawsTwoLinesAsTheStoredPicture)
         ASSERT_EQ(a->DrawGlyphs(picture), kNoErr);
     }
     const std::string fixture = std::string(VORN_SOURCE_DIR) + "/tests/fixtures/animstring_two_lines.png";
-    if (!std::filesystem::exists(fixture) || std::getenv("VORN_UPDATE_FIXTURES")) {
+    // Written only when asked: a checked picture that has gone missing is a failure, never a new fixture.
+    if (std::getenv("VORN_UPDATE_FIXTURES")) {
         ASSERT_EQ(SavePng(fixture, picture.Pixels(), picture.Width(), picture.Height(), picture.StrideBytes()), kNoErr);
-        GTEST_SKIP() << "wrote " << fixture << "; look at it and run again";
     }
+    ASSERT_TRUE(std::filesystem::exists(fixture)) << fixture << " is missing; VORN_UPDATE_FIXTURES=1 writes it";
     CImage stored;
     ASSERT_EQ(LoadPng(fixture, stored), kNoErr);
     ASSERT_EQ(stored.Width(), 320);

@@ -1,9 +1,9 @@
 // Under a display (Xvfb in CI): a three-slide show with "Dissolve" plays in a real window, and the window's
 // frames at t = 0, 0.5 and 1 of a change are saved as PNGs under the build folder.
-#include "engine/CImTransMgr.h"
-#include "engine/CPage.h"
-#include "engine/CPlayer.h"
-#include "engine/CShow.h"
+#include "engine/studio/CImTransMgr.h"
+#include "engine/studio/CPage.h"
+#include "engine/studio/CPlayer.h"
+#include "engine/studio/CShow.h"
 #include "kelvo/app/CAppl.h"
 #include "kelvo/app/KelvoSys.h"
 #include "kelvo/backend/CBackend.h"
@@ -19,6 +19,8 @@
 #include <filesystem>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 namespace {
 
@@ -91,7 +93,9 @@ TEST(PlaybackScreenshot, DissolveFramesAtTheStartMiddleAndEnd)
         RampPage::Paint(to, 0x00FF00u);
         CBaseTransition *dissolve = nullptr;
         ASSERT_EQ(mgr.CreateTransition(&dissolve, &screen, &from, &to, "Dissolve"), 0);
-        const std::filesystem::path out = std::filesystem::path(VORN_BUILD_DIR) / "screenshots";
+        // The frames go into the test's own folder, kept only when the test fails.
+        const std::filesystem::path out =
+            std::filesystem::path(::testing::TempDir()) / ("vorn-dissolve-" + std::to_string(::getpid()));
         std::filesystem::create_directories(out);
         std::vector<uint32_t> frames[3];
         const float times[3] = {0.0f, 0.5f, 1.0f};
@@ -116,6 +120,7 @@ TEST(PlaybackScreenshot, DissolveFramesAtTheStartMiddleAndEnd)
         // The middle frame mixes both: each hue near half its full value.
         EXPECT_NEAR(channel(frames[1][at], 16), channel(frames[0][at], 16) / 2, 40);
         EXPECT_NEAR(channel(frames[1][at], 8), channel(frames[2][at], 8) / 2, 40);
+        if (!::testing::Test::HasFailure()) std::filesystem::remove_all(out);
     }
     KelvoSysTerminate_(0);
 }

@@ -4,8 +4,8 @@
 
 #include "collect/CPebbleInfo.h"
 #include "collect/PebbleCreation.h"
-#include "engine/CImLinkMgr.h"
-#include "engine/CStack.h"
+#include "engine/studio/CImLinkMgr.h"
+#include "engine/common/CStack.h"
 #include "kelvo/ui/CImElement.h"
 #include "pixwell/CImLink.h"
 

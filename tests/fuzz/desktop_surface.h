@@ -6,7 +6,6 @@
 
 #include "collect/CPebbleNet.h"
 #include "collect/CPebbleSysOps.h"
-#include "collect/CollectSeams.h"
 #include "collect/PebbleGlobals.h"
 #include "kelvo/app/KelvoSys.h"
 #include "kelvo/backend/CBackend.h"
@@ -51,10 +50,6 @@ inline Surface &Shared()
         SetPebbleOps(made.ops);
         made.desktop = new CDesktop(surface);
         SetDesktop(made.desktop);
-        // Told texts go nowhere: a run says nothing per input.
-        CCollectServices quiet = CollectServices();
-        quiet.askTablet = [](const char *, uint8_t) -> long { return 0; };
-        SetCollectServices(quiet);
         return made;
     }();
     return s;

@@ -1,12 +1,13 @@
 // The few application-object services the archive readers call, for fuzz builds without the run loop:
 // one thread, no input, messages dropped.
-#include "engine/GlobalObjects.h"
+#include "engine/common/GlobalObjects.h"
 #include "kelvo/app/CPlatform.h"
 #include "kelvo/core/CSpoolTable.h"
 #include "kelvo/core/ResultCodes.h"
 
 bool CAppl::IsMainThread() { return true; }
 void CAppl::Say(const char *, const std::string &) {}
+bool CAppl::SaySeamOnce(const std::string &) { return false; }
 void CAppl::Notify(const char *) {}
 CSpoolSys *CAppl::SpoolEnv() { return CSpoolSys::Default(); }
 bool CPlatform::InterruptionInQueue() { return false; }

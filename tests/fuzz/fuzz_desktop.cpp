@@ -2,8 +2,9 @@
 // at start-up. The input is the stack's image, bottom first; the reader pops from its end.
 #include "desktop_surface.h"
 
-#include "engine/CImLinkMgr.h"
-#include "engine/CStack.h"
+#include "engine/studio/CImLinkMgr.h"
+#include "engine/common/CStack.h"
+#include "kelvo/app/CAppl.h"
 
 #include <cstdint>
 
@@ -19,5 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         s.desktop->DeleteAll();
     }
     TermImageLinks();
+    // What the reads told the user would pile up run after run.
+    CAppl::ClearSaid();
     return 0;
 }

@@ -1,9 +1,9 @@
 #include "kelvo/io/CFileSp.h"
 #include "kelvo/ui/CIxText.h"
 #include "kelvo/ui/CResourceEnv.h"
-#include "shell/AppString.h"
+#include "shell/kit/AppString.h"
 #include "shell/CSaveQuestion.h"
-#include "shell/ResourceHelpers.h"
+#include "shell/kit/ResourceHelpers.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -134,7 +134,7 @@ TEST(ShippedPromptFile, MatchesTheStringTableAndFormats)
         if (std::regex_match(line, m, row))
             table[std::stoi(m[1])] = std::regex_replace(m[2].str(), std::regex(R"(\\\|)"), "|");
     }
-    ASSERT_EQ(table.size(), 67u);
+    ASSERT_EQ(table.size(), 74u);
     for (int n = 0; n < strings.Count(); ++n) {
         std::string text = strings.Text(n);
         auto it = table.find(n);

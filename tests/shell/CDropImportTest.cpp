@@ -9,9 +9,9 @@
 #include "collect/PebbleGlobals.h"
 #include "kelvo/app/CWindowsMessage.h"
 #include "kelvo/core/CMath.h"
-#include "shell/AppString.h"
+#include "shell/kit/AppString.h"
 #include "shell/CDropImport.h"
-#include "shell/MenuServices.h"
+#include "shell/kit/MenuServices.h"
 #include "shell/PendingServices.h"
 
 #include <algorithm>

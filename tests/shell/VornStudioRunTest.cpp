@@ -1,6 +1,8 @@
 // The program itself, run as a separate process on the offscreen back end (and under a display with SDL).
 #include "studio_process.h"
 
+#include "kelvo/gfx/CPngFile.h"
+#include "kelvo/io/CPersistentStore.h"
 #include "os/CSingleInstance.h"
 
 #include <gtest/gtest.h>
@@ -22,9 +24,9 @@ namespace fs = std::filesystem;
 namespace {
 
 const std::vector<std::string> kStartAndQuit = {
-    "SeqPointerMode", "CSettingsDialog2", "CPlaybackShortcuts", "CPrintPreview", "SetUpOutRoom", "SetUpInRoom",
-    "CSSCWidget", "EnterInRoom", "DialogMode", "SaveInRoomState", "SaveSeqRoomState", "SaveEditRoomState",
-    "SaveOutRoomState", "TearDownInRoom", "TearDownSeqRoom", "TearDownOutRoom", "TearDownAnimateRoom"};
+    "SeqPointerMode", "CSettingsDialog2", "CPlaybackShortcuts", "SetUpOutRoom", "SetUpInRoom", "CSSCWidget",
+    "EnterInRoom", "SaveInRoomState", "SaveSeqRoomState", "SaveOutRoomState", "TearDownInRoom", "TearDownSeqRoom",
+    "TearDownOutRoom"};
 
 using VornStudio = studio::StudioProcess;
 
@@ -105,7 +107,11 @@ TEST_F(VornStudio, ASecondStartHandsItsFilesToTheFirstAndEnds)
 // next start finds the "map room" block the first one stored.
 TEST_F(VornStudio, ShowsTheRoomsAndKeepsTheMapRoomBlock)
 {
-    std::ofstream(dir_ / "rooms.vs") << "wait 300\nshot " << (dir_ / "in.png").string()
+    // One picture dropped first: the block then holds one pebble.
+    std::vector<uint32_t> px(40 * 30, 0xFF3060A0u);
+    ASSERT_EQ(SavePng((dir_ / "one.png").string(), px.data(), 40, 30, 40 * 4), 0);
+    std::ofstream(dir_ / "rooms.vs") << "wait 300\ndrop " << (dir_ / "one.png").string()
+                                     << "\nwait 200\nshot " << (dir_ / "in.png").string()
                                      << "\nclick 514 24\nwait 300\nshot " << (dir_ / "seq.png").string()
                                      << "\nclick 624 24\nwait 300\nshot " << (dir_ / "animate.png").string()
                                      << "\nclick 734 24\nwait 300\nshot " << (dir_ / "out.png").string()
@@ -113,7 +119,8 @@ TEST_F(VornStudio, ShowsTheRoomsAndKeepsTheMapRoomBlock)
     env_["VORN_SCRIPT"] = (dir_ / "rooms.vs").string();
     EXPECT_EQ(Wait(Start({})), 0);
     std::string err = Err();
-    for (const char *seam : {"EnterInRoom", "LeaveInRoom", "EnterSeqRoom", "EnterAnimateRoom", "EnterOutRoom"})
+    // The animate room sets itself up; only the big filmstrip it would make is still to come.
+    for (const char *seam : {"EnterInRoom", "LeaveInRoom", "EnterSeqRoom", "CreateBigFilmstrip", "EnterOutRoom"})
         EXPECT_NE(err.find(std::string("vorn: seam: ") + seam + "\n"), std::string::npos) << seam;
     std::vector<uintmax_t> sizes;
     for (const char *shot : {"in.png", "seq.png", "animate.png", "out.png"}) {
@@ -128,13 +135,19 @@ TEST_F(VornStudio, ShowsTheRoomsAndKeepsTheMapRoomBlock)
     std::ifstream in(store, std::ios::binary);
     std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_NE(bytes.find("version 0.19"), std::string::npos);
+    auto pebbles = [&] {
+        CPersistentStore kept(store.string());
+        std::vector<uint8_t> block;
+        // The count is the big-endian word under the 64-byte version text.
+        if (kept.Get("map room", "CStack", block) != 0 || block.size() < 68) return -1L;
+        const uint8_t *c = &block[block.size() - 68];
+        return long(uint32_t(c[0]) << 24 | uint32_t(c[1]) << 16 | uint32_t(c[2]) << 8 | c[3]);
+    };
+    EXPECT_EQ(pebbles(), 1);
     env_["VORN_SCRIPT"] = (dir_ / "quit.vs").string();
     EXPECT_EQ(Wait(Start({}, "again.txt")), 0);
-    // A block of the right version is restored: the show starts anew (the new show's steps run), which
-    // the first start, with no block, never did.
-    const std::string newShow = "vorn: seam: RefreshAnimatePanels";
-    EXPECT_EQ(err.find(newShow), std::string::npos);
-    EXPECT_NE(Err("again.txt").find(newShow), std::string::npos) << Err("again.txt");
+    // A block of the right version is restored: the next start had the pebble, and stored it again.
+    EXPECT_EQ(pebbles(), 1) << Err("again.txt");
 }
 
 } // namespace

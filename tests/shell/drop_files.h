@@ -3,8 +3,8 @@
 #pragma once
 
 #include "../engine/movies_avi.h"
-#include "../player/EngineShowSave.h"
-#include "../player/ShowWriter.h"
+#include "tools/showwriter/EngineShowSave.h"
+#include "tools/showwriter/ShowWriter.h"
 #include "kelvo/gfx/CPngFile.h"
 
 #include <cstdio>

@@ -4,9 +4,10 @@
 
 #include "kelvo/app/CAppl.h"
 #include "kelvo/app/KelvoSys.h"
-#include "shell/CEditMenu.h"
-#include "shell/CMainMenu.h"
-#include "shell/CUndoData.h"
+#include "collect/CEditMenu.h"
+#include "collect/CMainMenu.h"
+#include "shell/kit/CUndoData.h"
+#include "shell/kit/DialogPanel.h"
 
 namespace {
 
@@ -59,7 +60,7 @@ TEST_F(EditMenuTest, OpeningEnablesFromTheSelection)
     }
     // A dialog panel refuses the user's open and close with a beep; a forced close goes through.
     menu->SetOpen(1, 0);
-    PendingServices::SetResult("DialogMode", 4);
+    SetDialogMode(4);
     long beeps = KelvoBeepCount_();
     menu->UserSetOpen(0);
     EXPECT_TRUE(menu->MenuElement()->Visible());
@@ -211,7 +212,7 @@ TEST_F(EditMenuTest, TheSliderGivesWholeSecondsOverItsTravel)
 
 TEST_F(EditMenuTest, DeletingTheSelectionIsOneUndoStepAndForgetsTheCopy)
 {
-    CUndoData *record = CollectSeams::UndoRecord();
+    CUndoData *record = UndoRecord();
     Select(strip, {1});
     menu->CopySingleSelection();
     Select(strip, {1, 2});
@@ -232,7 +233,7 @@ TEST_F(EditMenuTest, DeletingTheSelectionIsOneUndoStepAndForgetsTheCopy)
     Select(strip, {});
     Choose(menu->selectMenu, 2);
     Select(strip, {0});
-    PendingServices::SetResult("DialogMode", 1);
+    SetDialogMode(1);
     long beeps = KelvoBeepCount_();
     Choose(menu->selectMenu, 2);
     Settle();

@@ -7,7 +7,7 @@ endif()
 if(TARGET vorn_shell)
   add_executable(make_drop_files ${CMAKE_CURRENT_LIST_DIR}/tools/make_drop_files.cpp)
   set_target_properties(make_drop_files PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tools)
-  target_link_libraries(make_drop_files PRIVATE vorn_shell JPEG::JPEG PkgConfig::FFMPEG)
+  target_link_libraries(make_drop_files PRIVATE vorn_shell vorn_showwriter JPEG::JPEG PkgConfig::FFMPEG)
 endif()
 
 # The drop test pushes SDL's own drop events.

@@ -6,18 +6,19 @@
 #include "collect/CNanoFilmstrip.h"
 #include "collect/CollectSeams.h"
 #include "collect/SequenceUndo.h"
-#include "engine/CImLinkMgr.h"
-#include "engine/CSeqElement.h"
+#include "engine/studio/CImLinkMgr.h"
+#include "engine/studio/CSeqElement.h"
 #include "kelvo/gfx/CPngFile.h"
 #include "kelvo/io/CFileSp.h"
 #include "kelvo/ui/CImElement.h"
 #include "kelvo/ui/CResourceEnv.h"
 #include "pixwell/CImLink.h"
-#include "shell/CUITrans.h"
-#include "shell/CPopUpMenu.h"
-#include "shell/MainCanvasAccess.h"
-#include "shell/MenuServices.h"
+#include "shell/kit/CUITrans.h"
+#include "shell/kit/CPopUpMenu.h"
+#include "shell/kit/MainCanvasAccess.h"
+#include "shell/kit/MenuServices.h"
 #include "shell/PendingServices.h"
+#include "shell/kit/DialogPanel.h"
 
 #include <filesystem>
 #include <memory>
@@ -31,6 +32,7 @@ protected:
     {
         KitFixture::SetUp();
         PendingServices::Reset();
+        SetDialogMode(0);
         UITransitionsOn = 0;
         CFileSp::SetApplicationFolder(std::string(VORN_SOURCE_DIR) + "/resources");
         dir = std::filesystem::temp_directory_path() /
@@ -54,6 +56,7 @@ protected:
         std::filesystem::remove_all(dir);
         CFileSp::SetApplicationFolder("");
         PendingServices::Reset();
+        SetDialogMode(0);
         KitFixture::TearDown();
         env.reset();
     }

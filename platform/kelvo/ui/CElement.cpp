@@ -135,6 +135,7 @@ long CElement::AddDescendent(CElement *child, long priority, long, CElCustomProc
     child->orderStamp_ = ++gOrderStamps;
     if (callback) child->custom_ = callback;
     child->parent_ = this;
+    child->mapPage_ = 0;  // a page of one map is not a page of the next parent
     system_.children_.push_back(child);
     DrawOrderPlace(child);
     child->ApplyPositioner();

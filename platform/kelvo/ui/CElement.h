@@ -220,6 +220,7 @@ protected:
 private:
     friend class CCanvas;
     friend class CChildIndex;
+    friend class CMapElement;
     void PlaceInParent();
     // The cached drawing order follows a child that was added or given a new priority (it is then the
     // last of its priority in child order), or that left.
@@ -244,6 +245,7 @@ private:
     uint8_t state0_ = 0;
     uint8_t screenHold_ = 0;
     uint8_t constructed_ = 0;
+    uint8_t mapPage_ = 0;  // one of the pages its map element shows one at a time
     uint32_t wanted_ = 0;
     intptr_t user_[4] = {};
     CElement *link_ = nullptr;
