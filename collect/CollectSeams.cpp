@@ -33,8 +33,6 @@ long InsertShowFile(CNanoFilmstrip &strip, const CFileSp &spec, long index)
     return 0;
 }
 
-}
-
 void RecordTempFile(const CFileSp &spec)
 {
     if (g_services.recordTempFile) {

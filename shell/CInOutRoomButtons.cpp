@@ -2,6 +2,7 @@
 
 #include "effects/CSSCWidget.h"
 #include "effects/CWWWDialog.h"
+#include "effects/ShowBuilder.h"
 #include "kelvo/app/CAppl.h"
 #include "kelvo/app/CPlatform.h"
 #include "kelvo/app/CTimer.h"
@@ -193,6 +194,7 @@ void CInOutRoomButtons::MakeBuilder()
         for (int k = 1; k <= 6; ++k)
             if (long err = builder->AddOptionRow(("SSC Inroom Line" + std::to_string(k)).c_str(), 0))
                 CAppl::Say("rooms", "show builder row " + std::to_string(k) + ": error " + std::to_string(err));
+        builder->buildCallback = BuildShowAutomatically;
         builder->SetPanelShown(0);
         return;
     }

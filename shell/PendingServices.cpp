@@ -18,20 +18,6 @@ std::mutex lock;
 std::map<std::string, int> calls;
 std::map<std::string, long> results;
 
-// Counts the call, says the seam once, and gives the result a test set (or the default).
-long Note(const char *name, long fallback = kNoErr)
-{
-    long result = fallback;
-    {
-        std::lock_guard<std::mutex> hold(lock);
-        ++calls[name];
-        if (auto it = results.find(name); it != results.end())
-            result = it->second;
-    }
-    CAppl::SaySeamOnce(name);
-    return result;
-}
-
 } // namespace
 
 int Calls(const std::string &name)
