@@ -80,5 +80,7 @@ long CopyFile(const CFileSp &destination, const CFileSp &source);
 // Replaces the file's whole contents with the block: written beside it, flushed and renamed over it, so a
 // failure leaves the old file whole. The file is open for reading and writing afterwards.
 long RewriteFile(CFile &file, const CMemBlock &block, const char *creator, const char *type);
-// The whole file into the block; -36 when the file ends early.
+// No show can be larger: 100000 slides of the largest record come to under 300 MB.
+inline constexpr uint64_t kMaxShowFileBytes = uint64_t(512) << 20;
+// The whole file into the block; -36 when the file ends early, 2 for a file above kMaxShowFileBytes.
 long ReadWholeFile(CFile &file, CMemBlock &block);

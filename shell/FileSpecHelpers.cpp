@@ -2,6 +2,7 @@
 
 #include "kelvo/core/ResultCodes.h"
 #include "kelvo/io/CFile.h"
+#include "kelvo/io/RegularFile.h"
 
 #include <algorithm>
 #include <cstring>
@@ -40,7 +41,7 @@ bool SameFileSpec(const CFileSp &a, const CFileSp &b)
 
 bool FileExists(const CFileSp &spec)
 {
-    return CFile::Exists(spec) == kNoErr;
+    return IsRegularFile(spec.PosixPath());
 }
 
 long ReplaceLeafName(CFileSp &target, const CFileSp &source)

@@ -2,6 +2,7 @@
 
 #include "kelvo/core/CMemBlock.h"
 #include "kelvo/core/ResultCodes.h"
+#include "kelvo/io/RegularFile.h"
 
 #include <fcntl.h>
 #include <ftw.h>
@@ -100,8 +101,8 @@ long CFile::Create(const char *, const char *)
     if (posix_.empty()) return kErrFileNotFound;
     size_t none = 0;
     if (long rc = Fault(EOp::kCreate, posix_, none)) return rc;
-    int fd = ::open(posix_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) return KelvoWinError_(errno);
+    int fd = -1;
+    if (long rc = OpenRegularFile(posix_, O_WRONLY | O_CREAT | O_TRUNC, fd)) return rc;
     ::close(fd);
     return kNoErr;
 }
@@ -125,13 +126,8 @@ long CFile::Open(int permission)
     if (posix_.empty()) return kErrFileNotFound;
     size_t none = 0;
     if (long rc = Fault(EOp::kOpen, posix_, none)) return rc;
-    int fd = ::open(posix_.c_str(), flags | O_CLOEXEC);
-    if (fd < 0) return KelvoWinError_(errno);
-    struct stat st;
-    if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
-        ::close(fd);
-        return kErrAccess;
-    }
+    int fd = -1;
+    if (long rc = OpenRegularFile(posix_, flags, fd)) return rc;
     fd_ = fd;
     return kNoErr;
 }

@@ -28,11 +28,12 @@ public:
     // 0 when the file exists, -43 when it is missing.
     static long Exists(const CFileSp &spec);
 
-    // An empty file (an existing one is emptied). The four-character codes are not kept on Linux.
+    // An empty file (an existing one is emptied; a new one gets 0666 less the umask). The four-character
+    // codes are not kept on Linux.
     long Create(const char *creator = "", const char *type = "");
     static long Create(const CFileSp &spec, const char *creator = "", const char *type = "");
 
-    // -43 when missing, -54 when refused.
+    // -43 when missing or not a regular file (a folder, a FIFO, a device), -54 when refused.
     long Open(int permission);
     long Close();
     // Closes the file and deletes it; -43 for a missing file unless the caller says that is fine.
