@@ -284,12 +284,15 @@ long TermImageLinks()
     return kNoErr;
 }
 
-long LoadLinkImage(CImage *&picture, CImLink *link, uint8_t allowRelocation)
+long LoadLinkImage(CImage *&picture, CImLink *link, uint8_t allowRelocation, int32_t boxW, int32_t boxH)
 {
     picture = nullptr;
     if (!link) return KelvoSetError_(kErrFileNotFound);
+    auto load = [&](const CImLink &from) {
+        return boxW > 0 || boxH > 0 ? from.LoadImageReduced(picture, boxW, boxH) : from.LoadImage(picture);
+    };
     const CFileSp reference = link->FileSpec();
-    if (!reference.IsEmpty() && CFile::Exists(reference) == kNoErr) return link->LoadImage(picture);
+    if (!reference.IsEmpty() && CFile::Exists(reference) == kNoErr) return load(*link);
 
     const bool relocate = MayRelocate(allowRelocation);
     CFileSp found;
@@ -303,11 +306,11 @@ long LoadLinkImage(CImage *&picture, CImLink *link, uint8_t allowRelocation)
     if (!have) return KelvoSetError_(kErrFileNotFound);
     if (relocate) {
         if (long rc = Relink(*link, found)) return rc;
-        return link->LoadImage(picture);
+        return load(*link);
     }
     CImLink elsewhere(*link);
     elsewhere.SetFileSpec(found);
-    return elsewhere.LoadImage(picture);
+    return load(elsewhere);
 }
 
 long LoadLinkThumbnail(CImage *&picture, CImLink *link, uint8_t allowRelocation)

@@ -1,0 +1,163 @@
+// Picture bombs against every JPEG reader of the two programs (the player's, the image library's and the
+// page archive's): one scan limit, one refusal of a declared size that would hold too much, decoding at
+// the size the use needs, and a decode that stops when the program asks.
+#include "PictureBombs.h"
+#include "PlayerTestSupport.h"
+#include "ShowWriter.h"
+
+#include "engine/ArchivePictures.h"
+#include "kelvo/core/CMemBlock.h"
+#include "kelvo/core/CMemPool.h"
+#include "kelvo/core/ResultCodes.h"
+#include "kelvo/gfx/CImage.h"
+#include "kelvo/gfx/PictureLimits.h"
+#include "pixwell/LoadPicture.h"
+#include "player/JpegPictures.h"
+
+#include <cstring>
+#include <functional>
+#include <memory>
+
+namespace {
+
+using testshow::JpegKind;
+
+class PictureLimitsTest : public PlayerTest {
+protected:
+    void TearDown() override
+    {
+        SetDecodeCancelCheck(nullptr);
+        PlayerTest::TearDown();
+    }
+
+    // Each reader on the bytes: 0 or its code, and the picture's size.
+    struct Reader {
+        const char *name;
+        std::function<long(const std::string &path, const std::vector<uint8_t> &bytes, C2iVector &size)> read;
+    };
+    std::vector<Reader> Readers(int32_t box = 0) const
+    {
+        return {
+            {"player", [box](const std::string &path, const std::vector<uint8_t> &, C2iVector &size) {
+                 CImage *picture = nullptr;
+                 long rc = player::LoadJpegImage(picture, CFileSp(path), nullptr, box, box);
+                 if (picture) size = {picture->Width(), picture->Height()};
+                 delete picture;
+                 return rc;
+             }},
+            {"image library", [box](const std::string &path, const std::vector<uint8_t> &, C2iVector &size) {
+                 CImage picture;
+                 long rc = box ? LoadPictureReduced(path, picture, box, box) : LoadPicture(path, picture);
+                 size = {picture.Width(), picture.Height()};
+                 return rc;
+             }},
+            {"page archive", [](const std::string &, const std::vector<uint8_t> &bytes, C2iVector &size) {
+                 CImage picture(2, 2);
+                 long rc = ::JpegBytesToPicture(picture, bytes.data(), bytes.size(), 255);
+                 size = {picture.Width(), picture.Height()};
+                 return rc;
+             }},
+        };
+    }
+    long Read(const Reader &reader, const std::vector<uint8_t> &bytes, C2iVector *size = nullptr)
+    {
+        testshow::Write(Path("p.jpg"), bytes);
+        C2iVector got{0, 0};
+        long rc = reader.read(Path("p.jpg"), bytes, got);
+        if (size) *size = got;
+        return rc;
+    }
+};
+
+TEST_F(PictureLimitsTest, EveryReaderStopsAtTheSameScanCount)
+{
+    const std::vector<uint8_t> progressive = testshow::MakeJpeg(64, 48, JpegKind::Progressive);
+    const std::vector<uint8_t> most = bombs::WithScans(progressive, kMaxJpegScans);
+    const std::vector<uint8_t> tooMany = bombs::WithScans(progressive, kMaxJpegScans + 1);
+    ASSERT_EQ(bombs::CountScans(most), kMaxJpegScans);
+    for (const Reader &r : Readers()) {
+        SCOPED_TRACE(r.name);
+        C2iVector size;
+        EXPECT_EQ(Read(r, most, &size), kNoErr);
+        EXPECT_EQ(size.x, 64);
+        EXPECT_EQ(Read(r, tooMany), kErrBadData);
+    }
+}
+
+TEST_F(PictureLimitsTest, ADeclaredSizeThatWouldHoldTooMuchIsRefusedFromTheHeader)
+{
+    // 8192 x 8192 progressive at 4:2:0 keeps 192 MB of coefficients; 2048 x 2048 keeps 12 MB.
+    const struct {
+        const char *name;
+        std::vector<uint8_t> bytes;
+        bool refused;
+    } cases[] = {
+        {"progressive 8192 x 8192", bombs::ScanBomb(8192, 8192, 10), true},
+        {"progressive 8192 x 8192, scan repeated", bombs::ScanBomb(8192, 8192, 90), true},
+        {"progressive 2048 x 2048", bombs::ScanBomb(2048, 2048, 10), false},
+        {"baseline 12000 x 9000", bombs::DeclaredHuge(12000, 9000), true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        // The player's reader shows what a file cut short holds, so only the refusal tells.
+        C2iVector size;
+        long rc = Read(Readers(640)[0], c.bytes, &size);
+        if (c.refused) {
+            EXPECT_EQ(rc, kErrBadData);
+        } else {
+            EXPECT_EQ(rc, kNoErr);
+            EXPECT_EQ(size.x, 2048 / 2);   // fitted into 640 x 640, covered by 1/2
+        }
+        if (c.refused) {
+            for (const Reader &r : Readers()) EXPECT_EQ(Read(r, c.bytes), kErrBadData) << r.name;
+        }
+    }
+}
+
+TEST_F(PictureLimitsTest, PicturesDecodeAtTheSizeTheirUseNeeds)
+{
+    const std::vector<uint8_t> big = testshow::MakeJpeg(2000, 1500, JpegKind::Baseline);
+    // box: the square a page fits into; the decode covers the fit (2000 x 1500 into box x box).
+    const struct {
+        int32_t box, w, h;
+    } cases[] = {{640, 1000, 750}, {250, 250, 188}, {1000, 1000, 750}, {1024, 2000, 1500}, {0, 2000, 1500}};
+    for (const auto &c : cases)
+        for (int i = 0; i < 2; ++i) {
+            const Reader reader = Readers(c.box)[size_t(i)];
+            SCOPED_TRACE(std::string(reader.name) + " box " + std::to_string(c.box));
+            C2iVector size;
+            ASSERT_EQ(Read(reader, big, &size), kNoErr);
+            EXPECT_EQ(size.x, c.w);
+            EXPECT_EQ(size.y, c.h);
+        }
+
+    // The 701-byte kind of bomb: 8192 x 8192 declared, a page of 640 needs 1024 x 1024 at most.
+    const std::vector<uint8_t> bomb = bombs::DeclaredHuge(8192, 8192);
+    EXPECT_LT(bomb.size(), 1000u);
+    C2iVector size;
+    EXPECT_EQ(Read(Readers(640)[0], bomb, &size), kNoErr);
+    EXPECT_EQ(size.x, 1024);
+    EXPECT_EQ(size.y, 1024);
+}
+
+TEST_F(PictureLimitsTest, ADecodeStopsWhenTheProgramAsks)
+{
+    static int asked = 0;
+    asked = 0;
+    SetDecodeCancelCheck([] { return ++asked > 0; });
+    for (JpegKind kind : {JpegKind::Baseline, JpegKind::Progressive}) {
+        const std::vector<uint8_t> bytes = testshow::MakeJpeg(64, 48, kind);
+        for (const Reader &r : Readers()) {
+            SCOPED_TRACE(r.name);
+            const int before = asked;
+            long rc = Read(r, bytes);
+            EXPECT_GT(asked, before);
+            // The page archive's reader has no cancel code of its own: its failure is bad data.
+            EXPECT_EQ(rc, std::string(r.name) == "page archive" ? kErrBadData : kErrCancelled);
+        }
+    }
+    SetDecodeCancelCheck(nullptr);
+    for (const Reader &r : Readers()) EXPECT_EQ(Read(r, testshow::MakeJpeg(64, 48, JpegKind::Baseline)), kNoErr);
+}
+
+}  // namespace
