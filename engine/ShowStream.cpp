@@ -15,6 +15,7 @@
 #include "pixwell/CImLink.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -26,13 +27,17 @@ namespace {
 
 CServices g_services;
 bool g_saidAsk = false;
+std::atomic<long> g_told{0};
 
 } // namespace
 
 void SetServices(const CServices &services) { g_services = services; }
 
+long ToldCount() { return g_told.load(); }
+
 void Tell(long appString)
 {
+    g_told.fetch_add(1);
     std::string text = EngineMessages::AppText(appString);
     if (g_services.askTablet) {
         g_services.askTablet(text);

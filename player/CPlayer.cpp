@@ -312,6 +312,7 @@ void CPlayer::BlitPage(CImage *picture)
     CiRect dst = src;
     dst.Offset(offsetX_, offsetY_);
     BlitToScreen(destination_, *picture, src, dst);
+    Globals().played = true;
 }
 
 long CPlayer::AnimatePageText(CImage *target, bool in)

@@ -34,7 +34,8 @@ private:
 };
 
 // The show's spec from the program's command line: one leading '"' skipped, the text cut at the next '"';
-// null for a text of 4 characters or fewer, or one too long for a spec.
+// a relative path is taken in the working folder. Null for a text of 4 characters or fewer, or one too
+// long for a spec.
 CFileSp *ShowSpecFromCommandLine(const std::string &commandLine);
 
 inline constexpr const char *kMissingShowText = "Could not open the dragged file.";

@@ -148,9 +148,10 @@ TEST_F(PlayerRunTest, AMissingFileIsToldOnceAndTheDialogFollows)
     EXPECT_EQ(run.Count(kMissing), 1u) << run.err;
     EXPECT_TRUE(run.Says(kLoaded)) << run.err;
 
-    // Cancelling the dialog ends the program; a short name opens the dialog without a word.
+    // Cancelling the dialog ends the program, with a failing status since nothing was played; a short
+    // name opens the dialog without a word.
     run = Player("a.sa", "cancel");
-    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.status, 1);
     EXPECT_FALSE(run.Says("vorn: notify:")) << run.err;
     EXPECT_FALSE(run.Says(kLoaded));
 }
