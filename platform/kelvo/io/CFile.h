@@ -68,8 +68,11 @@ public:
     // a read that yields nothing before the end is -36.
     static long CopyFile(const CFileSp &from, const CFileSp &to);
 
-    // Writes the bytes to a temporary file in the same folder, flushes it and renames it over path, so a
-    // failure leaves the old file as it was.
+    // Writes the bytes to a temporary file in the same folder (NAME.vorn-save-XXXXXX), flushes it and renames
+    // it over path, so a failure leaves the old file as it was. Through a symbolic link the file it names
+    // is replaced and the link stays; a replaced file keeps its mode and owner, a new one gets 0666 less
+    // the umask; temporaries a killed save left beside the file are removed first. -54 when path names
+    // something other than a regular file.
     static long ReplaceContents(const std::string &posixPath, const void *data, size_t size);
 
     // Test seam: a failing file layer. The hook sees each open, create, read, write and rename before it
