@@ -89,16 +89,10 @@ long CSideShow::CreateManagers()
     return kNoErr;
 }
 
-namespace {
-
-// A picture decoding on the main thread (the first page, the splash) stops for Esc, which then ends the
-// program as it always does; the loader's decodes are bounded by the picture limits.
 bool EscapeStopsDecoding()
 {
     return CAppl::IsMainThread() && (CPlatform::IsKeyDown(kVkEscape) || CPlatform::KeyDownInQueue(kVkEscape));
 }
-
-}  // namespace
 
 void CSideShow::RunBegin()
 {

@@ -38,6 +38,12 @@ private:
 // long for a spec.
 CFileSp *ShowSpecFromCommandLine(const std::string &commandLine);
 
+// The player's answer to the picture readers (SetDecodeCancelCheck, from RunBegin to RunEnd): a picture
+// decoding on the main thread (the first page, the splash) stops while Esc is held or waits in the queue,
+// where the program then sees it and ends as it always does; the loader's decodes are bounded by the
+// picture limits instead.
+bool EscapeStopsDecoding();
+
 inline constexpr const char *kMissingShowText = "Could not open the dragged file.";
 
 }  // namespace player

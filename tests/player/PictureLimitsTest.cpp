@@ -6,17 +6,24 @@
 #include "ShowWriter.h"
 
 #include "engine/ArchivePictures.h"
+#include "kelvo/app/CPlatform.h"
+#include "kelvo/app/KelvoSys.h"
+#include "kelvo/backend/CBackend.h"
+#include "kelvo/backend/offscreen/COffscreenBackend.h"
 #include "kelvo/core/CMemBlock.h"
 #include "kelvo/core/CMemPool.h"
+#include "kelvo/core/KelvoEvents.h"
 #include "kelvo/core/ResultCodes.h"
 #include "kelvo/gfx/CImage.h"
 #include "kelvo/gfx/PictureLimits.h"
 #include "pixwell/LoadPicture.h"
+#include "player/CSideShow.h"
 #include "player/JpegPictures.h"
 
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <thread>
 
 namespace {
 
@@ -158,6 +165,27 @@ TEST_F(PictureLimitsTest, ADecodeStopsWhenTheProgramAsks)
     }
     SetDecodeCancelCheck(nullptr);
     for (const Reader &r : Readers()) EXPECT_EQ(Read(r, testshow::MakeJpeg(64, 48, JpegKind::Baseline)), kNoErr);
+}
+
+TEST_F(PictureLimitsTest, ThePlayersDecodesStopForEscOnTheMainThreadOnly)
+{
+    KelvoSysTerminate_(0);
+    ASSERT_NE(CBackend::Start(CBackend::Type::Offscreen), nullptr);
+    SetDecodeCancelCheck(player::EscapeStopsDecoding);
+    const std::vector<uint8_t> bytes = testshow::MakeJpeg(64, 48, JpegKind::Progressive);
+    const Reader reader = Readers()[0];
+    EXPECT_EQ(Read(reader, bytes), kNoErr);
+    COffscreenBackend::Running()->InjectKey(kVkEscape, 27, false, false, false);
+    EXPECT_EQ(Read(reader, bytes), kErrCancelled);
+    // The Esc is left for the program, which ends on it.
+    EXPECT_TRUE(CPlatform::KeyDownInQueue(kVkEscape));
+    // The loader's decodes do not look at keys.
+    long onLoader = -1;
+    std::thread loader([&] { onLoader = Read(reader, bytes); });
+    loader.join();
+    EXPECT_EQ(onLoader, kNoErr);
+    CPlatform::FlushQueue();
+    EXPECT_EQ(Read(reader, bytes), kNoErr);
 }
 
 }  // namespace
