@@ -72,6 +72,13 @@ TEST(CommandLineTest, ThePathBetweenTheQuotes)
             EXPECT_STREQ(spec->Text(), c.path);
         }
     }
+    // A relative path names a file in the working folder, quoted or not.
+    const std::string cwd = std::filesystem::current_path().string();
+    for (const std::string line : {"show/trip.sas", "\"show/trip.sas\""}) {
+        std::unique_ptr<CFileSp> spec(ShowSpecFromCommandLine(line));
+        ASSERT_NE(spec, nullptr) << line;
+        EXPECT_EQ(spec->PosixPath(), cwd + "/show/trip.sas") << line;
+    }
 }
 
 struct PlayerRun {
@@ -138,6 +145,16 @@ TEST_F(PlayerRunTest, AShowOnTheCommandLineLoads)
         EXPECT_TRUE(run.Says(kLoaded)) << run.err;
         EXPECT_FALSE(run.Says("vorn: notify:")) << run.err;
     }
+}
+
+TEST_F(PlayerRunTest, ARelativePathIsTakenInTheWorkingFolder)
+{
+    std::filesystem::create_directories(Path("show"));
+    std::string show = WriteShow("show/trip.sas", true);
+    PlayerRun run = Player("show/trip.sas", "cancel");
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(run.Says(kLoaded)) << run.err;
+    EXPECT_FALSE(run.Says("vorn: notify:")) << run.err;
 }
 
 TEST_F(PlayerRunTest, AMissingFileIsToldOnceAndTheDialogFollows)
