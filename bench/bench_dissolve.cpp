@@ -1,8 +1,8 @@
 // One "Dissolve" frame at 640 x 480 composed and presented to the offscreen window, against a plain copy
 // of the same frame presented the same way. Prints both medians and their ratio. Goals: the frame under
 // 1 ms, and at most 3 times the copy.
-#include "engine/CImTransMgr.h"
-#include "engine/CPlayer.h"
+#include "engine/studio/CImTransMgr.h"
+#include "engine/studio/CPlayer.h"
 #include "kelvo/app/KelvoSys.h"
 #include "kelvo/backend/CBackend.h"
 #include "kelvo/ui/CCanvas.h"

@@ -1,7 +1,7 @@
 // The player's start for a 1,000-slide stand-alone show, stage by stage: the process up to the program's
 // entry (start), the window, the plug-ins, the show's load and the first page decoded and presented;
 // then the peak memory. Goals: 300 ms to the first page, 64 MB at the peak.
-#include "../tests/player/ShowWriter.h"
+#include "tools/showwriter/ShowWriter.h"
 
 #include "kelvo/app/KelvoSys.h"
 #include "kelvo/backend/CBackend.h"

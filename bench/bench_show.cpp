@@ -1,11 +1,11 @@
 // Saving and reopening a 10,000-slide show, against a plain write and read of a file of the same size.
 // Goal: each under 100 ms. Usage: bench_show [FOLDER]
-#include "engine/CImLinkMgr.h"
-#include "engine/CSavedFile.h"
-#include "engine/CSeqElement.h"
-#include "engine/CStack.h"
-#include "engine/GlobalObjects.h"
-#include "engine/ShowStream.h"
+#include "engine/studio/CImLinkMgr.h"
+#include "engine/common/CSavedFile.h"
+#include "engine/studio/CSeqElement.h"
+#include "engine/common/CStack.h"
+#include "engine/common/GlobalObjects.h"
+#include "engine/studio/ShowStream.h"
 #include "kelvo/core/CMemPool.h"
 #include "kelvo/gfx/CImNavigator.h"
 #include "kelvo/io/CFile.h"

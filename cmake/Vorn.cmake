@@ -1,23 +1,64 @@
-# Helpers shared by every folder's CMakeLists.
+# Helpers shared by every folder's CMakeLists. Folder = library: each library exports only its own include
+# root, so a header is reachable only by linking the library that owns it (docs/architecture.md).
 
-# vorn_module(NAME DIR... [DEPS ...]): an object library of every .cpp under the folders (not recursing
-# into sub-folders), so a new file needs no CMake edit.
-function(vorn_module name)
-  cmake_parse_arguments(M "" "" "DIRS;DEPS" ${ARGN})
+# vorn_headers(TARGET PATHS... [BASE DIR]): TARGET exports a generated include folder of its own holding,
+# for each path, a link of that name to BASE/path (BASE: the top of the tree). So "engine/common/CStack.h"
+# is found through the include folder of vorn_engine_common and of nothing else.
+function(vorn_headers target)
+  cmake_parse_arguments(H "" "BASE" "PATHS" ${ARGN})
+  if(NOT H_BASE)
+    set(H_BASE ${PROJECT_SOURCE_DIR})
+  endif()
+  set(root ${CMAKE_BINARY_DIR}/include-roots/${target})
+  foreach(p ${H_PATHS})
+    get_filename_component(parent ${root}/${p} DIRECTORY)
+    file(MAKE_DIRECTORY ${parent})
+    file(CREATE_LINK ${H_BASE}/${p} ${root}/${p} SYMBOLIC)
+  endforeach()
+  get_target_property(type ${target} TYPE)
+  if(type STREQUAL "INTERFACE_LIBRARY")
+    target_include_directories(${target} INTERFACE ${root})
+  else()
+    target_include_directories(${target} PUBLIC ${root})
+  endif()
+endfunction()
+
+# vorn_sources(VAR DIRS...): every .cpp and .c directly in the folders (not in sub-folders), so a new file
+# needs no CMake edit.
+function(vorn_sources var)
   set(srcs)
-  foreach(d ${M_DIRS})
+  foreach(d ${ARGN})
     file(GLOB s CONFIGURE_DEPENDS ${d}/*.cpp ${d}/*.c)
     list(APPEND srcs ${s})
+  endforeach()
+  set(${var} ${srcs} PARENT_SCOPE)
+endfunction()
+
+# vorn_library(NAME KIND DIRS... HEADERS... [BASE DIR] [PUBLIC ...] [PRIVATE ...] [EXCLUDE REGEX...]):
+# a library of every source of the folders, exporting the HEADERS paths (vorn_headers). PUBLIC names
+# what its headers include, PRIVATE what only its sources need. A library with no sources yet gets an
+# empty one.
+function(vorn_library name kind)
+  cmake_parse_arguments(L "" "BASE" "DIRS;HEADERS;PUBLIC;PRIVATE;EXCLUDE" ${ARGN})
+  vorn_sources(srcs ${L_DIRS})
+  foreach(x ${L_EXCLUDE})
+    list(FILTER srcs EXCLUDE REGEX "${x}")
   endforeach()
   if(NOT srcs)
     file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/${name}_empty.cpp "// no sources yet\n")
     set(srcs ${CMAKE_CURRENT_BINARY_DIR}/${name}_empty.cpp)
   endif()
-  add_library(${name} OBJECT ${srcs})
-  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/platform ${PROJECT_SOURCE_DIR}/include
-                                            ${PROJECT_SOURCE_DIR})
-  if(M_DEPS)
-    target_link_libraries(${name} PUBLIC ${M_DEPS})
+  add_library(${name} ${kind} ${srcs})
+  if(L_BASE)
+    vorn_headers(${name} BASE ${L_BASE} PATHS ${L_HEADERS})
+  else()
+    vorn_headers(${name} PATHS ${L_HEADERS})
+  endif()
+  if(L_PUBLIC)
+    target_link_libraries(${name} PUBLIC ${L_PUBLIC})
+  endif()
+  if(L_PRIVATE)
+    target_link_libraries(${name} PRIVATE ${L_PRIVATE})
   endif()
 endfunction()
 
@@ -36,9 +77,35 @@ function(vorn_test name dir)
                        PROPERTIES ENVIRONMENT "VORN_BACKEND=offscreen;SDL_AUDIODRIVER=dummy")
 endfunction()
 
-# vorn_usage(TARGET LIBS...): what users of a shared library made from object libraries need.
-function(vorn_usage name)
-  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/platform ${PROJECT_SOURCE_DIR}/include
-                                            ${PROJECT_SOURCE_DIR})
-  target_link_libraries(${name} PUBLIC ${ARGN})
+# vorn_write_link_graph(FILE): every target of the project with the targets it links, one line each
+# ("name: linked..."), for the check that the CMake graph is the one docs/layers.txt allows.
+function(vorn_write_link_graph file)
+  set(lines "")
+  set(dirs ${PROJECT_SOURCE_DIR})
+  while(dirs)
+    list(POP_FRONT dirs dir)
+    get_property(subs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+    list(APPEND dirs ${subs})
+    get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+    foreach(t ${targets})
+      get_target_property(type ${t} TYPE)
+      if(type STREQUAL "INTERFACE_LIBRARY")
+        get_target_property(linked ${t} INTERFACE_LINK_LIBRARIES)
+      else()
+        get_target_property(linked ${t} LINK_LIBRARIES)
+      endif()
+      if(NOT linked)
+        set(linked "")
+      endif()
+      set(names "")
+      foreach(l ${linked})
+        if(TARGET ${l})
+          list(APPEND names ${l})
+        endif()
+      endforeach()
+      list(JOIN names " " joined)
+      string(APPEND lines "${t}: ${joined}\n")
+    endforeach()
+  endwhile()
+  file(WRITE ${file} "${lines}")
 endfunction()

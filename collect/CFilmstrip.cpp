@@ -3,7 +3,7 @@
 #include "collect/CNanoFilmstrip.h"
 #include "collect/CollectSeams.h"
 #include "collect/SequenceUndo.h"
-#include "engine/CSeqElement.h"
+#include "engine/studio/CSeqElement.h"
 #include "kelvo/core/CMemPool.h"
 #include "kelvo/ui/CCanvas.h"
 #include "kelvo/ui/CElement.h"
@@ -280,7 +280,7 @@ long CFilmstrip::ResetSlots()
     changed = 1;
     ClearHotSlide();
     // The undo copy shares these records: its step must go before they are deleted.
-    CUndoData *record = CollectSeams::UndoRecord();
+    CUndoData *record = UndoRecord();
     if (record && record->perform == UndoSequenceEdit) ClearUndoStep(*record, kUndoNone);
     DropUndoCopy();
     DeleteAllSlides(slides);
@@ -348,7 +348,7 @@ bool CFilmstrip::SnapshotToUndoCopy()
     if (!undoCopy || !slides) return false;
     // All or nothing: a partial copy would leave records that no table owns after a swap.
     if (!undoCopy->Reserve(slides->Count())) {
-        if (CUndoData *record = CollectSeams::UndoRecord(); record && record->perform == UndoSequenceEdit)
+        if (CUndoData *record = UndoRecord(); record && record->perform == UndoSequenceEdit)
             ClearUndoStep(*record, kUndoNone);
         return false;
     }

@@ -2,9 +2,9 @@
 
 #include "collect/CollectSeams.h"
 #include "collect/SequenceUndo.h"
-#include "engine/CImLinkMgr.h"
-#include "engine/CSavedFile.h"
-#include "engine/CSeqElement.h"
+#include "engine/studio/CImLinkMgr.h"
+#include "engine/common/CSavedFile.h"
+#include "engine/studio/CSeqElement.h"
 #include "kelvo/app/CAppl.h"
 #include "kelvo/app/CPlatform.h"
 #include "kelvo/app/KelvoSys.h"
@@ -13,6 +13,8 @@
 #include "kelvo/io/CFile.h"
 #include "kelvo/ui/CElement.h"
 #include "pixwell/CImLink.h"
+#include "shell/kit/DialogPanel.h"
+#include "shell/kit/CUITrans.h"
 
 #include <algorithm>
 #include <cstring>
@@ -110,7 +112,7 @@ long DeferredDeleteSelected(CCFEntryParms *)
 // An edit that records no step of its own: a pending sequence step would swap these slides away.
 void ForgetSequenceStep()
 {
-    CUndoData *record = CollectSeams::UndoRecord();
+    CUndoData *record = UndoRecord();
     if (record && record->perform == UndoSequenceEdit) ClearUndoStep(*record, kUndoNone);
 }
 
@@ -196,7 +198,7 @@ long DestroyNanoFilmstrip()
         return 0;
     }
     // The pending step must not outlive the tables it points into.
-    CUndoData *record = CollectSeams::UndoRecord();
+    CUndoData *record = UndoRecord();
     if (record && record->discard == DiscardSequenceUndo &&
         reinterpret_cast<CFilmstrip *>(record->data[0]) == strip)
         ClearUndoStep(*record, kUndoNone);
@@ -585,7 +587,7 @@ void CNanoFilmstrip::AfterDelete()
 
 void CNanoFilmstrip::ClearSequence()
 {
-    if (CUndoData *record = CollectSeams::UndoRecord()) ClearUndoStep(*record, kUndoNone);
+    if (CUndoData *record = UndoRecord()) ClearUndoStep(*record, kUndoNone);
     ResetSlots();
     SetCurrentIndex(0);
     BuildThumbs();
@@ -595,7 +597,7 @@ long CNanoFilmstrip::DeleteKey(int32_t virtualKey)
 {
     if (virtualKey != kKeyDelete && virtualKey != kKeyBack) return 0;
     if (FirstSelectedIndex() < 0) return 0;
-    if (CollectSeams::DialogMode() != 0) {
+    if (DialogMode() != 0) {
         KelvoBeep_();
         return 0;
     }
@@ -610,7 +612,7 @@ long CNanoFilmstrip::Show(int redraw, uint8_t animated)
 {
     if (!Live(rootElement) || rootElement->Visible()) return 0;
     if (animated)
-        CollectSeams::ShowWithTransition(rootElement, "Dissolve", 0.2f);
+        ShowWithTransition(rootElement, "Dissolve", 0.2f);
     else
         rootElement->Show(redraw);
     return 0;
@@ -620,7 +622,7 @@ long CNanoFilmstrip::Hide(int redraw, uint8_t animated)
 {
     if (!Live(rootElement) || !rootElement->Visible()) return 0;
     if (animated)
-        CollectSeams::HideWithTransition(rootElement, "Dissolve", 0.4f);
+        HideWithTransition(rootElement, "Dissolve", 0.4f);
     else
         rootElement->Hide(redraw);
     return 0;

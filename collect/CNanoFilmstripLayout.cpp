@@ -3,7 +3,7 @@
 #include "collect/CNanoFilmstrip.h"
 
 #include "collect/CollectSeams.h"
-#include "engine/CSeqElement.h"
+#include "engine/studio/CSeqElement.h"
 #include "kelvo/app/CAppl.h"
 #include "kelvo/app/CPlatform.h"
 #include "kelvo/app/CTimer.h"
@@ -11,6 +11,7 @@
 #include "kelvo/ui/CCanvas.h"
 #include "kelvo/ui/CCoElement.h"
 #include "kelvo/ui/CImElement.h"
+#include "shell/kit/DialogPanel.h"
 
 #include <algorithm>
 #include <new>
@@ -256,7 +257,7 @@ long CNanoFilmstrip::HeldArrowRight() { return HeldArrow(true); }
 
 long CNanoFilmstrip::HeldArrow(bool right)
 {
-    if (CollectSeams::DialogMode() == 16) {
+    if (DialogMode() == 16) {
         KelvoBeep_();
         return 0;
     }

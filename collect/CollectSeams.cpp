@@ -1,8 +1,6 @@
 #include "collect/CollectSeams.h"
 
 #include "kelvo/app/CAppl.h"
-#include "kelvo/ui/CElement.h"
-#include "shell/CUndoData.h"
 
 #include <set>
 
@@ -11,13 +9,6 @@ namespace {
 CCollectServices g_services;
 std::set<std::string> g_said;
 long g_panelRefreshes = 0;
-
-// Stands for the application's record until the shell hands its own over.
-CUndoData &LocalUndoRecord()
-{
-    static CUndoData record;
-    return record;
-}
 
 } // namespace
 
@@ -31,30 +22,6 @@ void Say(const char *name)
     if (g_said.insert(name).second) CAppl::Say("seam", name);
 }
 
-CUndoData *UndoRecord()
-{
-    if (g_services.undoRecord) return g_services.undoRecord();
-    Say("UndoRecord");
-    return &LocalUndoRecord();
-}
-
-std::string AppString(long n)
-{
-    if (g_services.appString) {
-        const char *text = g_services.appString(n);
-        return text ? text : "";
-    }
-    Say("AppString");
-    return "";
-}
-
-long DialogMode()
-{
-    if (g_services.dialogMode) return g_services.dialogMode();
-    Say("DialogMode");
-    return 0;
-}
-
 void PostPanelRefresh()
 {
     ++g_panelRefreshes;
@@ -66,26 +33,6 @@ void PostPanelRefresh()
 }
 
 long PanelRefreshCount() { return g_panelRefreshes; }
-
-void ShowWithTransition(CElement *element, const char *name, float seconds)
-{
-    if (g_services.showWithTransition) {
-        g_services.showWithTransition(element, name, seconds);
-        return;
-    }
-    Say("ShowWithTransition");
-    element->Show(1);
-}
-
-void HideWithTransition(CElement *element, const char *name, float seconds)
-{
-    if (g_services.hideWithTransition) {
-        g_services.hideWithTransition(element, name, seconds);
-        return;
-    }
-    Say("HideWithTransition");
-    element->Hide(1);
-}
 
 long InsertShowFile(CNanoFilmstrip &strip, const CFileSp &spec, long index)
 {

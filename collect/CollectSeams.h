@@ -10,9 +10,7 @@
 #include <cstdint>
 #include <string>
 
-class CElement;
 class CImLink;
-class CUndoData;
 struct CPebbleInfo;
 
 // Pebble kinds as a drop into the sequence sees them.
@@ -21,17 +19,8 @@ enum : int32_t { kPebblePicture = 1, kPebbleMovie = 2, kPebblePage = 4, kPebbleS
 class CNanoFilmstrip;
 
 struct CCollectServices {
-    // The application's undo record (held by the application object).
-    CUndoData *(*undoRecord)() = nullptr;
-    // Application string n, or null.
-    const char *(*appString)(long n) = nullptr;
-    // The open dialog panel: 0 none, 16 the text effects dialog.
-    long (*dialogMode)() = nullptr;
     // Posts the animate room's page panel refresh as a deferred call.
     void (*postPanelRefresh)() = nullptr;
-    // Shows or hides an element through a named interface transition.
-    void (*showWithTransition)(CElement *element, const char *name, float seconds) = nullptr;
-    void (*hideWithTransition)(CElement *element, const char *name, float seconds) = nullptr;
     // Reads a show file and inserts its slides at index. 0 or the reader's code.
     long (*insertShowFile)(CNanoFilmstrip &strip, const CFileSp &spec, long index) = nullptr;
     // A pebble's kind and image link.
@@ -51,13 +40,7 @@ namespace CollectSeams {
 // Says the seam's name once per run.
 void Say(const char *name);
 
-CUndoData *UndoRecord();
-// A copy of application string n; "" when missing.
-std::string AppString(long n);
-long DialogMode();
 void PostPanelRefresh();
-void ShowWithTransition(CElement *element, const char *name, float seconds);
-void HideWithTransition(CElement *element, const char *name, float seconds);
 long InsertShowFile(CNanoFilmstrip &strip, const CFileSp &spec, long index);
 int32_t PebbleKind(const CPebbleInfo *info);
 CImLink *PebbleLink(const CPebbleInfo *info);

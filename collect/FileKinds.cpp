@@ -5,6 +5,7 @@
 #include "kelvo/ui/CElement.h"
 #include "kelvo/ui/CTxElement.h"
 #include "pixwell/CImLink.h"
+#include "shell/kit/AppString.h"
 
 #include <cctype>
 #include <cstdio>
@@ -126,8 +127,8 @@ long FillPebbleInfoPanel(const CImLink *link)
     QueryFileInfo(link->FileSpec(), info);
     C2iVector size = link->ImageSize();
     // Each label is copied before the next lookup overwrites the shared buffer.
-    std::string w = CollectSeams::AppString(140), h = CollectSeams::AppString(141);
-    std::string kb = CollectSeams::AppString(142), channels = CollectSeams::AppString(143);
+    std::string w = AppStringCopy(140), h = AppStringCopy(141);
+    std::string kb = AppStringCopy(142), channels = AppStringCopy(143);
     char text[512];
     std::snprintf(text, sizeof text, "%s: %d, %s: %d, %s: %d", w.c_str(), int(size.x), h.c_str(), int(size.y),
                   kb.c_str(), int(info.sizeLow >> 10));

@@ -2,7 +2,7 @@
 
 #include "collect/CNanoFilmstrip.h"
 #include "collect/CollectSeams.h"
-#include "engine/CSeqElement.h"
+#include "engine/studio/CSeqElement.h"
 #include "kelvo/ui/CElement.h"
 
 #include <cstring>
@@ -33,12 +33,12 @@ void ClearUndoStep(CUndoData &record, int32_t kind)
 
 void DiscardPendingUndo(int32_t kind)
 {
-    if (CUndoData *record = CollectSeams::UndoRecord()) ClearUndoStep(*record, kind);
+    if (CUndoData *record = UndoRecord()) ClearUndoStep(*record, kind);
 }
 
 void RecordSequenceStep(CFilmstrip *strip, int32_t kind)
 {
-    CUndoData *record = CollectSeams::UndoRecord();
+    CUndoData *record = UndoRecord();
     if (!record) return;
     SetUndoStep(*record, kind, UndoSequenceEdit, DiscardSequenceUndo);
     record->data[0] = reinterpret_cast<intptr_t>(strip);

@@ -2,7 +2,7 @@
 // slide table with its shallow undo copy.
 #pragma once
 
-#include "shell/CUndoData.h"
+#include "shell/kit/CUndoData.h"
 
 #include <cstdint>
 

@@ -1,6 +1,6 @@
 #include "player/CImLink.h"
 
-#include "engine/CStack.h"
+#include "engine/common/CStack.h"
 #include "kelvo/core/ResultCodes.h"
 
 #include <cstring>

@@ -1,7 +1,7 @@
 #include "player/CImPage.h"
 
-#include "engine/CImFlip.h"
-#include "engine/FitPicture.h"
+#include "engine/common/CImFlip.h"
+#include "engine/common/FitPicture.h"
 #include "kelvo/core/ResultCodes.h"
 #include "player/CImLink.h"
 #include "player/JpegPictures.h"

@@ -1,8 +1,8 @@
 #include "player/CLayoutPage.h"
 
-#include "engine/CImArchive.h"
-#include "engine/CSavedFile.h"
-#include "engine/FitPicture.h"
+#include "engine/common/CImArchive.h"
+#include "engine/common/CSavedFile.h"
+#include "engine/common/FitPicture.h"
 #include "kelvo/app/CAppl.h"
 #include "kelvo/core/ByteOrder.h"
 #include "kelvo/core/CMemBlock.h"

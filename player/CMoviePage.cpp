@@ -1,6 +1,6 @@
 #include "player/CMoviePage.h"
 
-#include "engine/CSavedFile.h"
+#include "engine/common/CSavedFile.h"
 #include "kelvo/app/CAppl.h"
 #include "kelvo/app/CPlatform.h"
 #include "kelvo/app/CTimer.h"

@@ -2,7 +2,7 @@
 // time, the transition to the next page and its sound.
 #pragma once
 
-#include "engine/CSoundFxData.h"
+#include "engine/common/CSoundFxData.h"
 #include "kelvo/core/CBaseObject.h"
 #include "kelvo/core/Geometry.h"
 #include "kelvo/gfx/CImage.h"

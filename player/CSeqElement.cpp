@@ -1,6 +1,6 @@
 #include "player/CSeqElement.h"
 
-#include "engine/CStack.h"
+#include "engine/common/CStack.h"
 #include "kelvo/core/ByteOrder.h"
 #include "kelvo/core/ResultCodes.h"
 #include "player/CImLink.h"

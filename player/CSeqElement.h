@@ -4,7 +4,7 @@
 // Unlike the authoring program's slides, the player's own the links they hold: ReleaseLinks deletes them.
 #pragma once
 
-#include "engine/CSoundFxData.h"
+#include "engine/common/CSoundFxData.h"
 #include "kelvo/core/CBaseObject.h"
 
 #include <cstddef>

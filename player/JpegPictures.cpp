@@ -1,6 +1,6 @@
 #include "player/JpegPictures.h"
 
-#include "engine/CSavedFile.h"
+#include "engine/common/CSavedFile.h"
 #include "kelvo/core/CMemBlock.h"
 #include "kelvo/core/ResultCodes.h"
 #include "kelvo/gfx/CImNavigator.h"

@@ -1,6 +1,6 @@
 #include "player/Playback.h"
 
-#include "engine/CCDController.h"
+#include "engine/common/CCDController.h"
 #include "kelvo/app/CAppl.h"
 #include "kelvo/app/CPlatform.h"
 #include "kelvo/app/CTimer.h"

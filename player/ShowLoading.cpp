@@ -1,7 +1,7 @@
 #include "player/ShowLoading.h"
 
-#include "engine/CSavedFile.h"
-#include "engine/CStack.h"
+#include "engine/common/CSavedFile.h"
+#include "engine/common/CStack.h"
 #include "kelvo/core/ByteOrder.h"
 #include "kelvo/core/CMemBlock.h"
 #include "kelvo/core/ResultCodes.h"

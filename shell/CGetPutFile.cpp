@@ -1,7 +1,7 @@
 #include "shell/CGetPutFile.h"
 
 #include "kelvo/core/ResultCodes.h"
-#include "shell/AppString.h"
+#include "shell/kit/AppString.h"
 #include "shell/CHostKelvoApp.h"
 #include "shell/FileSpecHelpers.h"
 

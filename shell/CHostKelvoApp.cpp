@@ -9,10 +9,10 @@
 #include "kelvo/ui/CImElement.h"
 #include "kelvo/ui/CIxText.h"
 #include "kelvo/ui/CResourceEnv.h"
-#include "shell/CAskTablet.h"
+#include "shell/kit/CAskTablet.h"
 #include "shell/CBackgroundPainter.h"
-#include "shell/CProgressSlate.h"
-#include "shell/ResourceHelpers.h"
+#include "shell/kit/CProgressSlate.h"
+#include "shell/kit/ResourceHelpers.h"
 
 #include <memory>
 #include <string>

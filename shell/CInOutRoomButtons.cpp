@@ -6,9 +6,9 @@
 #include "kelvo/core/ResultCodes.h"
 #include "kelvo/ui/CImElement.h"
 #include "kelvo/ui/CResourceEnv.h"
-#include "shell/CMainMenu.h"
+#include "collect/CMainMenu.h"
 #include "shell/CRoomData.h"
-#include "shell/ResourceHelpers.h"
+#include "shell/kit/ResourceHelpers.h"
 #include "shell/RoomSeams.h"
 #include "shell/RoomSystem.h"
 

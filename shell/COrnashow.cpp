@@ -2,7 +2,7 @@
 #include "shell/CTempFileTable.h"
 
 #include "collect/CNanoFilmstrip.h"
-#include "engine/CPlayer.h"
+#include "engine/studio/CPlayer.h"
 #include "kelvo/app/CTimer.h"
 #include "kelvo/app/KelvoSys.h"
 #include "kelvo/core/CIntlSupport.h"
@@ -12,17 +12,17 @@
 #include "kelvo/ui/CCanvas.h"
 #include "kelvo/ui/CResourceEnv.h"
 #include "os/CSingleInstance.h"
-#include "shell/AppString.h"
+#include "shell/kit/AppString.h"
 #include "shell/CSaveQuestion.h"
 #include "shell/DocumentCommands.h"
 #include "shell/FileSpecHelpers.h"
 #include "shell/PendingServices.h"
-#include "shell/ResourceHelpers.h"
+#include "shell/kit/ResourceHelpers.h"
 #include "shell/RoomServices.h"
 #include "shell/RoomSystem.h"
-#include "engine/CImLinkMgr.h"
+#include "engine/studio/CImLinkMgr.h"
 #include "pixwell/CImLink.h"
-#include "shell/CUITrans.h"
+#include "shell/kit/CUITrans.h"
 
 #include <cstdio>
 #include <cstring>
@@ -43,12 +43,6 @@ COrnashow::~COrnashow() = default;
 COrnashow *COrnashow::Ornashow()
 {
     return dynamic_cast<COrnashow *>(CAppl::Appl());
-}
-
-CUndoData *UndoRecord()
-{
-    COrnashow *app = COrnashow::Ornashow();
-    return app ? &app->Undo() : nullptr;
 }
 
 CPlatformParms COrnashow::PlatformParms(uint64_t physical)

@@ -6,7 +6,7 @@
 #include "kelvo/io/CFileSp.h"
 #include "shell/CDropImport.h"
 #include "shell/CHostKelvoApp.h"
-#include "shell/CUndoData.h"
+#include "shell/kit/CUndoData.h"
 
 #include <string>
 #include <vector>

@@ -4,7 +4,7 @@
 #include "kelvo/core/ResultCodes.h"
 #include "kelvo/ui/CElement.h"
 #include "kelvo/ui/CIxText.h"
-#include "shell/MenuServices.h"
+#include "shell/kit/MenuServices.h"
 #include "shell/RoomSeams.h"
 
 namespace {

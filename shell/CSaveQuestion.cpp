@@ -1,7 +1,7 @@
 #include "shell/CSaveQuestion.h"
 
 #include "kelvo/core/ResultCodes.h"
-#include "shell/AppString.h"
+#include "shell/kit/AppString.h"
 #include "shell/PendingServices.h"
 
 #include <cstdio>

@@ -1,8 +1,8 @@
 #include "shell/FileSpecHelpers.h"
 
+#include "kelvo/core/RegularFile.h"
 #include "kelvo/core/ResultCodes.h"
 #include "kelvo/io/CFile.h"
-#include "kelvo/io/RegularFile.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,8 +1,8 @@
 #include "shell/MapRoomState.h"
 
 #include "collect/CNanoFilmstrip.h"
-#include "engine/CImLinkMgr.h"
-#include "engine/CStack.h"
+#include "engine/studio/CImLinkMgr.h"
+#include "engine/common/CStack.h"
 #include "kelvo/core/CSpoolDynTable.h"
 #include "kelvo/core/CSpoolMem.h"
 #include "kelvo/core/ResultCodes.h"

@@ -2,7 +2,7 @@
 
 #include "kelvo/app/CAppl.h"
 #include "kelvo/core/ResultCodes.h"
-#include "shell/CAskTablet.h"
+#include "shell/kit/CAskTablet.h"
 #include "shell/DocumentCommands.h"
 #include "shell/RoomSystem.h"
 

@@ -7,8 +7,8 @@
 #include "kelvo/app/CTimer.h"
 #include "kelvo/core/ResultCodes.h"
 #include "kelvo/ui/CImElement.h"
-#include "shell/CEditMenu.h"
-#include "shell/CMainMenu.h"
+#include "collect/CEditMenu.h"
+#include "collect/CMainMenu.h"
 
 #include <set>
 #include <string>

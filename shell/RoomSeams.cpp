@@ -1,11 +1,11 @@
 #include "shell/RoomSeams.h"
 
-#include "engine/CStack.h"
+#include "engine/common/CStack.h"
 #include "kelvo/app/CAppl.h"
 #include "kelvo/core/ResultCodes.h"
 #include "kelvo/ui/CElement.h"
 #include "shell/CInOutRoomButtons.h"
-#include "shell/CMainMenu.h"
+#include "collect/CMainMenu.h"
 #include "shell/CRoomData.h"
 
 #include <set>

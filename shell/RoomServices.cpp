@@ -2,23 +2,16 @@
 
 #include "collect/CollectSeams.h"
 #include "collect/PlayFromSequence.h"
-#include "engine/EngineMessages.h"
-#include "shell/AppString.h"
+#include "engine/common/EngineMessages.h"
+#include "shell/kit/AppString.h"
 #include "shell/COrnashow.h"
 #include "shell/CTempFileTable.h"
-#include "shell/CUITrans.h"
-#include "shell/MainCanvasAccess.h"
-#include "shell/MenuServices.h"
+#include "shell/kit/CUITrans.h"
+#include "shell/kit/MainCanvasAccess.h"
+#include "shell/kit/MenuServices.h"
 #include "shell/RoomSystem.h"
 
 namespace {
-
-const char *AppStringOrNull(long n) { return AppString(n); }
-
-long DialogModeNow() { return MenuCalls::DialogMode(); }
-
-void Show(CElement *element, const char *name, float seconds) { ShowWithTransition(element, name, seconds); }
-void Hide(CElement *element, const char *name, float seconds) { HideWithTransition(element, name, seconds); }
 
 void RecordTempFile(const CFileSp &spec)
 {
@@ -33,11 +26,6 @@ void InstallRoomServices()
     EngineMessages::SetTextProc(AppStringCopy);
 
     CCollectServices collect = CollectServices();
-    collect.undoRecord = UndoRecord;
-    collect.appString = AppStringOrNull;
-    collect.dialogMode = DialogModeNow;
-    collect.showWithTransition = Show;
-    collect.hideWithTransition = Hide;
     collect.recordTempFile = RecordTempFile;
     SetCollectServices(collect);
 

@@ -3,7 +3,7 @@
 // temporary page names and the search for missing sound files. Main thread only.
 #pragma once
 
-#include "engine/ShowStream.h"
+#include "engine/studio/ShowStream.h"
 #include "kelvo/io/CFileSp.h"
 
 #include <cstdint>

@@ -1,7 +1,7 @@
 #include "os/CWavePlayer.h"
 
+#include "kelvo/core/RegularFile.h"
 #include "kelvo/core/ResultCodes.h"
-#include "kelvo/io/RegularFile.h"
 #include "os/CAudioOut.h"
 
 #include <SDL_mixer.h>

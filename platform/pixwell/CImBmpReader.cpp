@@ -1,7 +1,7 @@
 #include "pixwell/CImBmpReader.h"
 
+#include "kelvo/core/RegularFile.h"
 #include "kelvo/core/ResultCodes.h"
-#include "kelvo/io/RegularFile.h"
 
 #include <cerrno>
 #include <cstdio>

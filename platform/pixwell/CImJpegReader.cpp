@@ -1,8 +1,8 @@
 #include "pixwell/CImJpegReader.h"
 
+#include "kelvo/core/RegularFile.h"
 #include "kelvo/core/ResultCodes.h"
 #include "kelvo/gfx/JpegGuard.h"
-#include "kelvo/io/RegularFile.h"
 #include "pixwell/PictureFit.h"
 
 #include <cerrno>

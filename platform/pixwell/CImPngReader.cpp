@@ -1,8 +1,8 @@
 #include "pixwell/CImPngReader.h"
 
+#include "kelvo/core/RegularFile.h"
 #include "kelvo/core/ResultCodes.h"
 #include "kelvo/gfx/CPngFile.h"
-#include "kelvo/io/RegularFile.h"
 
 #include <cerrno>
 #include <cstdio>

@@ -1,7 +1,7 @@
 #include "pixwell/CPixwell_InternalRW.h"
 
+#include "kelvo/core/RegularFile.h"
 #include "kelvo/core/ResultCodes.h"
-#include "kelvo/io/RegularFile.h"
 #include "pixwell/CImBmpReader.h"
 #include "pixwell/CImJpegReader.h"
 #include "pixwell/CImPngReader.h"

@@ -1,7 +1,7 @@
 #include "pixwell/LoadPicture.h"
 
+#include "kelvo/core/RegularFile.h"
 #include "kelvo/core/ResultCodes.h"
-#include "kelvo/io/RegularFile.h"
 #include "pixwell/CPixwell_InternalRW.h"
 #include "pixwell/PictureFit.h"
 

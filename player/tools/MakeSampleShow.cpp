@@ -3,8 +3,8 @@
 // The drawn files are removed afterwards, so the show plays from its media folder alone.
 //
 // Usage: vorn_sample_show OUT.sas
-#include "../../tests/player/EngineShowSave.h"
-#include "../../tests/player/ShowWriter.h"
+#include "tools/showwriter/EngineShowSave.h"
+#include "tools/showwriter/ShowWriter.h"
 
 #include <cmath>
 #include <cstdio>

@@ -2,7 +2,7 @@
 #include "strip_fixture.h"
 
 #include "collect/PlayFromSequence.h"
-#include "engine/CShow.h"
+#include "engine/studio/CShow.h"
 #include "kelvo/app/CPlatform.h"
 #include "kelvo/backend/offscreen/COffscreenBackend.h"
 #include "kelvo/core/ResultCodes.h"

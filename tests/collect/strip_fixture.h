@@ -4,8 +4,8 @@
 #include "collect/CNanoFilmstrip.h"
 #include "collect/SequenceUndo.h"
 #include "collect/CollectSeams.h"
-#include "engine/CImLinkMgr.h"
-#include "engine/CSeqElement.h"
+#include "engine/studio/CImLinkMgr.h"
+#include "engine/studio/CSeqElement.h"
 #include "kelvo/app/KelvoSys.h"
 #include "kelvo/backend/CBackend.h"
 #include "kelvo/gfx/CPngFile.h"
@@ -53,11 +53,11 @@ protected:
         canvas->Show(1);
         room = Add(canvas->RootElement(), new CCoElement("in room"), CiRect(0, 0, 768, 1024));
         BuildTree(room, "");
-        ClearUndoStep(*CollectSeams::UndoRecord());
+        ClearUndoStep(*UndoRecord());
     }
     void TearDown() override
     {
-        ClearUndoStep(*CollectSeams::UndoRecord());
+        ClearUndoStep(*UndoRecord());
         DestroyNanoFilmstrip();
         canvas.reset();
         TermImageLinks();

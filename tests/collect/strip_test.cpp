@@ -85,7 +85,7 @@ TEST_F(StripTest, DestroyRemovesTheStripElementsAndClearsTheGlobal)
     EXPECT_EQ(DestroyNanoFilmstrip(), 0);
     EXPECT_EQ(NanoFilmstrip(), nullptr);
     EXPECT_EQ(room->FindByPathName("filmstrips"), nullptr);
-    EXPECT_EQ(CollectSeams::UndoRecord()->discard, nullptr);
+    EXPECT_EQ(UndoRecord()->discard, nullptr);
     EXPECT_EQ(DestroyNanoFilmstrip(), 0);
 }
 
@@ -287,7 +287,7 @@ TEST_F(StripTest, DeleteSelectedWithUndoAndRedo)
     s->SlideAt(4)->selectionState = 1;
     s->SetCurrentIndex(5);
     ASSERT_EQ(s->DeleteSelectedSlides(), 0);
-    CUndoData *record = CollectSeams::UndoRecord();
+    CUndoData *record = UndoRecord();
     EXPECT_EQ(record->kind, kUndoDelete);
     EXPECT_EQ(record->data[0], reinterpret_cast<intptr_t>(s));
     EXPECT_EQ(record->canUndo, 1);
@@ -332,7 +332,7 @@ TEST_F(StripTest, DeletingEveryUsedSlideLeavesIndexZeroAndASpare)
     EXPECT_GE(s->SlotCount(), 1);
     EXPECT_EQ(s->LastUsedIndex(), -1);
     // Undo then a new step: the spare made after the snapshot is freed with the step.
-    CUndoData *record = CollectSeams::UndoRecord();
+    CUndoData *record = UndoRecord();
     record->perform(record);
     EXPECT_EQ(s->SlotCount(), 3);
     ClearUndoStep(*record);
@@ -351,13 +351,13 @@ TEST_F(StripTest, UndoOfBulkInsertAndTheChangedFlag)
         UseFirst(s, c.usedBefore);
         s->BuildThumbs();
         s->SaveUndoSnapshot();
-        EXPECT_EQ(CollectSeams::UndoRecord()->kind, kUndoBulkInsert);
+        EXPECT_EQ(UndoRecord()->kind, kUndoBulkInsert);
         long added = 0;
         for (int k = 0; k < 5; ++k) s->DropPebble(added, -1, kPebblePicture, Link(), nullptr, 0);
         s->BuildThumbs();
         s->SetCurrentIndex(s->LastUsedIndex());
         s->changed = 0;
-        CUndoData *record = CollectSeams::UndoRecord();
+        CUndoData *record = UndoRecord();
         record->perform(record);
         EXPECT_EQ(s->CountUsedSlides(), c.usedBefore);
         EXPECT_EQ(s->CurrentIndex(), 0);   // was beyond the last used slide
@@ -412,8 +412,8 @@ TEST_F(StripTest, RoomSwitchDialogSwitchAndQuitDiscardTheSequenceStep)
         ASSERT_EQ(s->UndoCopy()->Count(), s->SlotCount() + 1u);
         DiscardPendingUndo(kind);
         EXPECT_EQ(s->UndoCopy()->Count(), 0u);
-        EXPECT_EQ(CollectSeams::UndoRecord()->kind, kind);
-        EXPECT_EQ(CollectSeams::UndoRecord()->perform, nullptr);
+        EXPECT_EQ(UndoRecord()->kind, kind);
+        EXPECT_EQ(UndoRecord()->perform, nullptr);
     }
 }
 

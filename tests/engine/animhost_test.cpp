@@ -1,6 +1,6 @@
 #include "PlugInTestFolder.h"
-#include "engine/AnimTextAccess.h"
-#include "engine/CAnimMgr.h"
+#include "engine/studio/AnimTextAccess.h"
+#include "engine/studio/CAnimMgr.h"
 #include "kelvo/app/CAppl.h"
 #include "kelvo/core/CMath.h"
 #include "kelvo/gfx/CImage.h"

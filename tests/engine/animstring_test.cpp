@@ -2,12 +2,12 @@
 // shared glyphs, interruption, and the three kinds of stored item.
 #include "archive_support.h"
 
-#include "engine/CAnimString.h"
-#include "engine/CFontScanner.h"
-#include "engine/GlobalObjects.h"
-#include "engine/CImArchive.h"
-#include "engine/CStack.h"
-#include "engine/CTextInfo.h"
+#include "engine/common/CAnimString.h"
+#include "engine/common/CFontScanner.h"
+#include "engine/common/GlobalObjects.h"
+#include "engine/common/CImArchive.h"
+#include "engine/common/CStack.h"
+#include "engine/common/CTextInfo.h"
 
 #include "kelvo/app/CPlatform.h"
 #include "kelvo/app/KelvoSys.h"

@@ -1,9 +1,9 @@
 // The page archive: reserved slots, typed items, freeing and rebuilding, copies, and damaged files.
 #include "archive_support.h"
 
-#include "engine/CImArchive.h"
-#include "engine/CStack.h"
-#include "engine/EngineMessages.h"
+#include "engine/common/CImArchive.h"
+#include "engine/common/CStack.h"
+#include "engine/common/EngineMessages.h"
 
 #include "kelvo/app/CAppl.h"
 #include "kelvo/core/CMemBlock.h"

@@ -1,6 +1,6 @@
 // The CD controller on disc images: counting, playing single tracks and to the end, stepping, pausing.
 #include "cd_disc_image.h"
-#include "engine/CCDController.h"
+#include "engine/common/CCDController.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // Listing a folder's files by extension and base name into a spooled table of file specs.
-#include "engine/CFileSearch.h"
-#include "engine/CTabCell.h"
+#include "engine/studio/CFileSearch.h"
+#include "engine/studio/CTabCell.h"
 #include "kelvo/app/CPlatform.h"
 #include "kelvo/app/KelvoSys.h"
 #include "kelvo/backend/CBackend.h"

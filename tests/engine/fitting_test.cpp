@@ -1,4 +1,4 @@
-#include "engine/FitPicture.h"
+#include "engine/common/FitPicture.h"
 
 #include "kelvo/core/ResultCodes.h"
 

@@ -1,9 +1,9 @@
 // Text styles (the stored record, reading, font resolution) and the font scanner.
-#include "engine/CFontScanner.h"
-#include "engine/GlobalObjects.h"
-#include "engine/CStack.h"
-#include "engine/CTextInfo.h"
-#include "engine/EngineMessages.h"
+#include "engine/common/CFontScanner.h"
+#include "engine/common/GlobalObjects.h"
+#include "engine/common/CStack.h"
+#include "engine/common/CTextInfo.h"
+#include "engine/common/EngineMessages.h"
 
 #include "kelvo/app/CAppl.h"
 #include "kelvo/core/ByteOrder.h"

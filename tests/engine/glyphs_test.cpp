@@ -1,7 +1,7 @@
 // Glyph rendering: 4 x 4 coverage into alpha, measuring, clipping and font failures.
-#include "engine/CFontScanner.h"
-#include "engine/CTextInfo.h"
-#include "engine/CTextOffscreen.h"
+#include "engine/common/CFontScanner.h"
+#include "engine/common/CTextInfo.h"
+#include "engine/common/CTextOffscreen.h"
 
 #include "kelvo/core/ResultCodes.h"
 #include "kelvo/gfx/CImage.h"

@@ -3,8 +3,8 @@
 // access the animation plug-ins read.
 #include "layout_support.h"
 
-#include "engine/AnimTextAccess.h"
-#include "engine/CStack.h"
+#include "engine/studio/AnimTextAccess.h"
+#include "engine/common/CStack.h"
 #include "kelvo/core/ByteOrder.h"
 
 #include <vector>

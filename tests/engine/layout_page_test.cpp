@@ -2,8 +2,8 @@
 // that fail half way, backgrounds, and the page drawn still, at a time and animated.
 #include "layout_support.h"
 
-#include "engine/CStack.h"
-#include "engine/ShowPageFile.h"
+#include "engine/common/CStack.h"
+#include "engine/common/ShowPageFile.h"
 #include "kelvo/backend/CBackend.h"
 #include "kelvo/backend/offscreen/COffscreenBackend.h"
 #include "kelvo/core/ByteOrder.h"

@@ -2,14 +2,14 @@
 // style and a text, temporary folders, and picture comparisons.
 #pragma once
 
-#include "engine/CAnimMgr.h"
-#include "engine/CAnimString.h"
-#include "engine/CFontScanner.h"
-#include "engine/CImArchive.h"
-#include "engine/CLayoutPage.h"
-#include "engine/CTextInfo.h"
-#include "engine/CTxElem.h"
-#include "engine/GlobalObjects.h"
+#include "engine/studio/CAnimMgr.h"
+#include "engine/common/CAnimString.h"
+#include "engine/common/CFontScanner.h"
+#include "engine/common/CImArchive.h"
+#include "engine/studio/CLayoutPage.h"
+#include "engine/common/CTextInfo.h"
+#include "engine/common/CTxElem.h"
+#include "engine/common/GlobalObjects.h"
 #include "kelvo/core/CMemBlock.h"
 #include "kelvo/core/ResultCodes.h"
 #include "kelvo/gfx/CImage.h"

@@ -1,7 +1,7 @@
 // The link manager and the global table: finding, adding, acquiring, and loading with the search for moved files.
-#include "engine/CImLinkMgr.h"
-#include "engine/CSavedFile.h"
-#include "engine/GlobalObjects.h"
+#include "engine/studio/CImLinkMgr.h"
+#include "engine/common/CSavedFile.h"
+#include "engine/common/GlobalObjects.h"
 #include "kelvo/core/CSpoolMem.h"
 #include "kelvo/core/ResultCodes.h"
 #include "kelvo/gfx/CPngFile.h"

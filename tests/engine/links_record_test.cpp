@@ -1,5 +1,5 @@
 // The flattened image link record on the byte stack: its golden layout, its round trip and its refusals.
-#include "engine/CStack.h"
+#include "engine/common/CStack.h"
 #include "kelvo/core/ByteOrder.h"
 #include "kelvo/core/ResultCodes.h"
 #include "pixwell/CImLink.h"

@@ -1,5 +1,5 @@
 // The mixer over the program's own lines: what it finds, what it remembers and writes, and no device.
-#include "engine/CMixer.h"
+#include "engine/common/CMixer.h"
 #include "os/CMixerLines.h"
 
 #include <gtest/gtest.h>

@@ -1,11 +1,11 @@
 // Movies: packed bitmaps into pictures, still frames of AVI movies, and a movie window playing to its end.
 #include "movies_avi.h"
 
-#include "engine/CBitMapRead.h"
-#include "engine/CMovieGrabber.h"
-#include "engine/CMoviePlayer.h"
-#include "engine/CSavedFile.h"
-#include "engine/GlobalObjects.h"
+#include "engine/studio/CBitMapRead.h"
+#include "engine/studio/CMovieGrabber.h"
+#include "engine/studio/CMoviePlayer.h"
+#include "engine/common/CSavedFile.h"
+#include "engine/common/GlobalObjects.h"
 #include "kelvo/backend/CBackend.h"
 #include "kelvo/core/ByteOrder.h"
 #include "kelvo/core/ResultCodes.h"

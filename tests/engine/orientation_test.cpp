@@ -1,4 +1,4 @@
-#include "engine/CImFlip.h"
+#include "engine/common/CImFlip.h"
 
 #include "kelvo/core/ResultCodes.h"
 

@@ -1,5 +1,5 @@
 // Packed picture lists (layout, stale tails, damage) and pictures as JPEG bytes.
-#include "engine/ArchivePictures.h"
+#include "engine/common/ArchivePictures.h"
 
 #include "kelvo/core/ByteOrder.h"
 #include "kelvo/core/ResultCodes.h"

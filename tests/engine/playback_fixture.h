@@ -3,9 +3,9 @@
 // the render side never run at once, and a script run from the heartbeat on the driven clock.
 #pragma once
 
-#include "engine/CPage.h"
-#include "engine/CPlayer.h"
-#include "engine/CShow.h"
+#include "engine/studio/CPage.h"
+#include "engine/studio/CPlayer.h"
+#include "engine/studio/CShow.h"
 #include "kelvo/app/CPlatform.h"
 #include "kelvo/app/KelvoSys.h"
 #include "kelvo/backend/CBackend.h"

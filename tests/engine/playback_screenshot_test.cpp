@@ -1,9 +1,9 @@
 // Under a display (Xvfb in CI): a three-slide show with "Dissolve" plays in a real window, and the window's
 // frames at t = 0, 0.5 and 1 of a change are saved as PNGs under the build folder.
-#include "engine/CImTransMgr.h"
-#include "engine/CPage.h"
-#include "engine/CPlayer.h"
-#include "engine/CShow.h"
+#include "engine/studio/CImTransMgr.h"
+#include "engine/studio/CPage.h"
+#include "engine/studio/CPlayer.h"
+#include "engine/studio/CShow.h"
 #include "kelvo/app/CAppl.h"
 #include "kelvo/app/KelvoSys.h"
 #include "kelvo/backend/CBackend.h"

@@ -3,7 +3,7 @@
 #include "playback_fixture.h"
 
 #include "PlugInTestFolder.h"
-#include "engine/CImTransMgr.h"
+#include "engine/studio/CImTransMgr.h"
 #include "kelvo/core/ResultCodes.h"
 
 #include <algorithm>

@@ -1,4 +1,4 @@
-#include "engine/CRandSeed.h"
+#include "engine/common/CRandSeed.h"
 
 #include <gtest/gtest.h>
 

@@ -2,9 +2,9 @@
 // protocol's edges, and files that cannot be read.
 #include "layout_support.h"
 
-#include "engine/CImLinkMgr.h"
-#include "engine/CShowMovieGrabber.h"
-#include "engine/CShowPageReader.h"
+#include "engine/studio/CImLinkMgr.h"
+#include "engine/studio/CShowMovieGrabber.h"
+#include "engine/studio/CShowPageReader.h"
 #include "movies_avi.h"
 #include "pixwell/CImLink.h"
 #include "pixwell/LoadPicture.h"

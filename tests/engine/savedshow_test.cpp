@@ -1,5 +1,5 @@
 // The open show file: opening, media-folder names, references, copies and whole-file rewrites.
-#include "engine/CSavedFile.h"
+#include "engine/common/CSavedFile.h"
 
 #include "kelvo/app/CAppl.h"
 #include "kelvo/core/CMemBlock.h"

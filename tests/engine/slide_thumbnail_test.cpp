@@ -1,4 +1,4 @@
-#include "engine/CSeqElement.h"
+#include "engine/studio/CSeqElement.h"
 #include "kelvo/core/CSpoolTable.h"
 #include "kelvo/core/ResultCodes.h"
 #include "kelvo/io/CFileSp.h"

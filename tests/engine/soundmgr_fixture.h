@@ -3,8 +3,8 @@
 #pragma once
 
 #include "cd_disc_image.h"
-#include "engine/CMixer.h"
-#include "engine/CSoundMgr.h"
+#include "engine/common/CMixer.h"
+#include "engine/studio/CSoundMgr.h"
 #include "kelvo/app/CAppl.h"
 #include "kelvo/io/CFileSp.h"
 #include "os/CMixerLines.h"

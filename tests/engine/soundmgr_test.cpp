@@ -1,10 +1,10 @@
 // The sound manager: creation from its resource file, folder and CD listings, playing, fades, relocation.
 #include "soundmgr_fixture.h"
 
-#include "engine/CCDController.h"
-#include "engine/CSoundFxData.h"
-#include "engine/CTabCell.h"
-#include "engine/GlobalObjects.h"
+#include "engine/common/CCDController.h"
+#include "engine/common/CSoundFxData.h"
+#include "engine/studio/CTabCell.h"
+#include "engine/common/GlobalObjects.h"
 #include "kelvo/app/CTimer.h"
 #include "kelvo/core/CSpoolMem.h"
 

@@ -1,5 +1,5 @@
-#include "engine/CSoundFxData.h"
-#include "engine/CStack.h"
+#include "engine/common/CSoundFxData.h"
+#include "engine/common/CStack.h"
 
 #include <gtest/gtest.h>
 

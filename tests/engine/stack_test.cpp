@@ -1,4 +1,4 @@
-#include "engine/CStack.h"
+#include "engine/common/CStack.h"
 
 #include "kelvo/app/CAppl.h"
 #include "kelvo/core/CMemBlock.h"

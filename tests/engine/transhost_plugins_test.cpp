@@ -1,4 +1,4 @@
-#include "engine/CImTransMgr.h"
+#include "engine/studio/CImTransMgr.h"
 #include "kelvo/gfx/CImage.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 // The few application-object services the archive readers call, for fuzz builds without the run loop:
 // one thread, no input, messages dropped.
-#include "engine/GlobalObjects.h"
+#include "engine/common/GlobalObjects.h"
 #include "kelvo/app/CPlatform.h"
 #include "kelvo/core/CSpoolTable.h"
 #include "kelvo/core/ResultCodes.h"

@@ -3,10 +3,10 @@
 // The first byte chooses the reader: odd bytes feed the rest to the picture list unpackers, even bytes
 // write it out as a page file that is opened read-only and read every way the player and the editor
 // read one (reserved slots, items of each kind, pictures, animated strings with their glyphs).
-#include "engine/ArchivePictures.h"
-#include "engine/CAnimString.h"
-#include "engine/CImArchive.h"
-#include "engine/CStack.h"
+#include "engine/common/ArchivePictures.h"
+#include "engine/common/CAnimString.h"
+#include "engine/common/CImArchive.h"
+#include "engine/common/CStack.h"
 
 #include "kelvo/core/CMemBlock.h"
 #include "kelvo/gfx/CImage.h"

@@ -1,10 +1,10 @@
 // Writes the seed corpus of fuzz_archive into the folder named on the command line: page archives the
 // writer makes (slots, data items, a picture, animated strings laid out without fonts) and packed lists.
-#include "engine/ArchivePictures.h"
-#include "engine/CAnimString.h"
-#include "engine/CImArchive.h"
-#include "engine/CStack.h"
-#include "engine/CTextInfo.h"
+#include "engine/common/ArchivePictures.h"
+#include "engine/common/CAnimString.h"
+#include "engine/common/CImArchive.h"
+#include "engine/common/CStack.h"
+#include "engine/common/CTextInfo.h"
 
 #include "kelvo/core/ByteOrder.h"
 #include "kelvo/core/CMemBlock.h"

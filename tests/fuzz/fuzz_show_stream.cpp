@@ -3,10 +3,10 @@
 // The first byte picks how the rest becomes the file: odd bytes give the rest as the whole file (checksum
 // word included); even bytes give the rest as the stream behind a correct checksum word, so the fuzzer
 // reaches the header and the slide records.
-#include "engine/CImLinkMgr.h"
-#include "engine/CSeqElement.h"
-#include "engine/CStack.h"
-#include "engine/ShowStream.h"
+#include "engine/studio/CImLinkMgr.h"
+#include "engine/studio/CSeqElement.h"
+#include "engine/common/CStack.h"
+#include "engine/studio/ShowStream.h"
 #include "kelvo/core/ByteOrder.h"
 #include "kelvo/core/CMemPool.h"
 

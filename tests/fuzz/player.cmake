@@ -8,5 +8,5 @@ if(TARGET vorn_player_lib)
   target_link_libraries(fuzz_player_show PRIVATE vorn_player_lib)
 
   add_executable(fuzz_player_show_seeds ${CMAKE_CURRENT_LIST_DIR}/player_show_seeds.cpp)
-  target_link_libraries(fuzz_player_show_seeds PRIVATE vorn_engine JPEG::JPEG)
+  target_link_libraries(fuzz_player_show_seeds PRIVATE vorn_showwriter)
 endif()

@@ -1,8 +1,8 @@
 // Writes the seed shows of the player's show-loading fuzz target into a folder, each as the target reads
 // it: a 0 byte, then the show stream. Most seeds are shows the authoring program's own stand-alone save
 // wrote; a few hand-made ones reach records that save never writes.
-#include "../player/EngineShowSave.h"
-#include "../player/ShowWriter.h"
+#include "tools/showwriter/EngineShowSave.h"
+#include "tools/showwriter/ShowWriter.h"
 
 #include <filesystem>
 #include <fstream>

@@ -1,10 +1,10 @@
 // Writes the seed shows of the show stream fuzz target into a folder, each as the target reads it: a 0
 // byte, then the stream the program's own writer made.
-#include "engine/CImLinkMgr.h"
-#include "engine/CSeqElement.h"
-#include "engine/CStack.h"
-#include "engine/GlobalObjects.h"
-#include "engine/ShowStream.h"
+#include "engine/studio/CImLinkMgr.h"
+#include "engine/studio/CSeqElement.h"
+#include "engine/common/CStack.h"
+#include "engine/common/GlobalObjects.h"
+#include "engine/studio/ShowStream.h"
 #include "kelvo/core/CMemPool.h"
 #include "kelvo/gfx/CPngFile.h"
 #include "pixwell/CImLink.h"

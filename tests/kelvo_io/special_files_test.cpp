@@ -3,9 +3,9 @@
 // /dev/zero would never end.
 #include "io_fixture.h"
 
+#include "kelvo/core/RegularFile.h"
 #include "kelvo/core/ResultCodes.h"
 #include "kelvo/io/CCmFile.h"
-#include "kelvo/io/RegularFile.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -3,7 +3,7 @@
 // with a disc image and the offscreen back end's driven clock.
 #include "../engine/cd_disc_image.h"
 
-#include "engine/CCDController.h"
+#include "engine/common/CCDController.h"
 #include "kelvo/backend/offscreen/COffscreenBackend.h"
 #include "kelvo/core/KelvoEvents.h"
 #include "kelvo/core/ResultCodes.h"

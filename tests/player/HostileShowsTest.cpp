@@ -4,9 +4,9 @@
 // Measured by /usr/bin/time around the program.
 #include "PictureBombs.h"
 #include "PlayerTestSupport.h"
-#include "ShowWriter.h"
+#include "tools/showwriter/ShowWriter.h"
 
-#include "engine/CSoundFxData.h"
+#include "engine/common/CSoundFxData.h"
 
 #include <sys/stat.h>
 

@@ -1,7 +1,7 @@
 // The player's JPEG reading: the same pixels libjpeg gives, for files and for bytes in memory, and a code
 // (never a crash) for pictures that are cut short, damaged, too large or of the wrong kind.
 #include "PlayerTestSupport.h"
-#include "ShowWriter.h"
+#include "tools/showwriter/ShowWriter.h"
 
 #include "kelvo/core/CMemBlock.h"
 #include "kelvo/core/ResultCodes.h"

@@ -2,7 +2,7 @@
 // declares a huge one, and a progressive picture whose last scan is repeated.
 #pragma once
 
-#include "ShowWriter.h"
+#include "tools/showwriter/ShowWriter.h"
 
 #include <cstdint>
 #include <stdexcept>

@@ -3,9 +3,9 @@
 // the size the use needs, and a decode that stops when the program asks.
 #include "PictureBombs.h"
 #include "PlayerTestSupport.h"
-#include "ShowWriter.h"
+#include "tools/showwriter/ShowWriter.h"
 
-#include "engine/ArchivePictures.h"
+#include "engine/common/ArchivePictures.h"
 #include "kelvo/app/CPlatform.h"
 #include "kelvo/app/KelvoSys.h"
 #include "kelvo/backend/CBackend.h"

@@ -1,7 +1,7 @@
 // Whole runs of vornplayer playing a show on the offscreen back end: pages on time, keys, clicks, help,
 // the end of a show, looping and the read-ahead trace.
 #include "PlayerTestSupport.h"
-#include "ShowWriter.h"
+#include "tools/showwriter/ShowWriter.h"
 
 #include "../engine/movies_avi.h"
 

@@ -1,8 +1,8 @@
 // The player program: its string table, its command line, and whole runs of vornplayer on the offscreen
 // back end, driven by a script and answered by the dialog responder.
-#include "EngineShowSave.h"
+#include "tools/showwriter/EngineShowSave.h"
 #include "PlayerTestSupport.h"
-#include "ShowWriter.h"
+#include "tools/showwriter/ShowWriter.h"
 
 #include "kelvo/core/ResultCodes.h"
 #include "player/CSideShow.h"

@@ -1,6 +1,6 @@
 // Loading stand-alone shows: every check the player makes, its message and its code, and what it keeps.
 #include "PlayerTestSupport.h"
-#include "ShowWriter.h"
+#include "tools/showwriter/ShowWriter.h"
 
 #include "kelvo/core/ResultCodes.h"
 #include "player/CImLink.h"

@@ -1,9 +1,9 @@
 #include "kelvo/io/CFileSp.h"
 #include "kelvo/ui/CIxText.h"
 #include "kelvo/ui/CResourceEnv.h"
-#include "shell/AppString.h"
+#include "shell/kit/AppString.h"
 #include "shell/CSaveQuestion.h"
-#include "shell/ResourceHelpers.h"
+#include "shell/kit/ResourceHelpers.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>

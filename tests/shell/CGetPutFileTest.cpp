@@ -1,5 +1,5 @@
 #include "os/CFileDialog.h"
-#include "shell/AppString.h"
+#include "shell/kit/AppString.h"
 #include "shell/CGetPutFile.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 #include "collect/CNanoFilmstrip.h"
-#include "engine/CSeqElement.h"
+#include "engine/studio/CSeqElement.h"
 #include "kelvo/app/KelvoSys.h"
 #include "kelvo/backend/offscreen/COffscreenBackend.h"
 #include "kelvo/ui/CCanvas.h"
@@ -9,7 +9,7 @@
 #include "pixwell/CImLink.h"
 #include "shell/COrnashow.h"
 #include "shell/PendingServices.h"
-#include "shell/CUITrans.h"
+#include "shell/kit/CUITrans.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "shell/CUndoData.h"
+#include "shell/kit/CUndoData.h"
 
 #include <gtest/gtest.h>
 

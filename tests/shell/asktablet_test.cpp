@@ -1,5 +1,5 @@
 // The ask tablet run from a key handler on the offscreen back end, answered by scripted input.
-#include "shell/CAskTablet.h"
+#include "shell/kit/CAskTablet.h"
 
 #include "kelvo/app/CPlatform.h"
 #include "kelvo/app/KelvoSys.h"

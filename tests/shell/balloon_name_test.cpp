@@ -6,7 +6,7 @@
 #include "kelvo/ui/CResourceEnv.h"
 #include "kelvo/ui/CTxElement.h"
 #include "pixwell/CImLink.h"
-#include "shell/CPopUpHelp.h"
+#include "shell/kit/CPopUpHelp.h"
 
 #include <filesystem>
 #include <fstream>

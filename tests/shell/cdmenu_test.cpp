@@ -2,14 +2,14 @@
 #include "popupmenu_fixture.h"
 
 #include "../engine/cd_disc_image.h"
-#include "engine/CCDController.h"
+#include "engine/common/CCDController.h"
 #include "kelvo/ui/CIxText.h"
 #include "kelvo/ui/CResourceEnv.h"
-#include "shell/AppString.h"
-#include "shell/CCDMenu.h"
-#include "shell/CPopUpMenu.h"
-#include "shell/CPopUpScrollMenu.h"
-#include "shell/MenuServices.h"
+#include "shell/kit/AppString.h"
+#include "collect/CCDMenu.h"
+#include "shell/kit/CPopUpMenu.h"
+#include "shell/kit/CPopUpScrollMenu.h"
+#include "shell/kit/MenuServices.h"
 
 #include <filesystem>
 #include <memory>

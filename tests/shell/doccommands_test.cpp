@@ -1,19 +1,19 @@
 // New, Open, Save and Save As on the sequence strip, with the dialog responder and scripted prompts.
 #include "../collect/strip_fixture.h"
 
-#include "engine/CSavedFile.h"
-#include "engine/EngineMessages.h"
-#include "engine/GlobalObjects.h"
-#include "engine/ShowStream.h"
+#include "engine/common/CSavedFile.h"
+#include "engine/common/EngineMessages.h"
+#include "engine/common/GlobalObjects.h"
+#include "engine/studio/ShowStream.h"
 #include "kelvo/app/KelvoSys.h"
 #include "kelvo/core/ByteOrder.h"
 #include "kelvo/io/CFile.h"
 #include "os/CFileDialog.h"
-#include "shell/AppString.h"
+#include "shell/kit/AppString.h"
 #include "kelvo/ui/CResourceEnv.h"
 #include "shell/DocumentCommands.h"
 #include "shell/FileSpecHelpers.h"
-#include "shell/ResourceHelpers.h"
+#include "shell/kit/ResourceHelpers.h"
 #include "shell/SequenceFile.h"
 
 #include <sys/stat.h>

@@ -4,9 +4,9 @@
 
 #include "kelvo/app/CAppl.h"
 #include "kelvo/app/KelvoSys.h"
-#include "shell/CEditMenu.h"
-#include "shell/CMainMenu.h"
-#include "shell/CUndoData.h"
+#include "collect/CEditMenu.h"
+#include "collect/CMainMenu.h"
+#include "shell/kit/CUndoData.h"
 
 namespace {
 
@@ -211,7 +211,7 @@ TEST_F(EditMenuTest, TheSliderGivesWholeSecondsOverItsTravel)
 
 TEST_F(EditMenuTest, DeletingTheSelectionIsOneUndoStepAndForgetsTheCopy)
 {
-    CUndoData *record = CollectSeams::UndoRecord();
+    CUndoData *record = UndoRecord();
     Select(strip, {1});
     menu->CopySingleSelection();
     Select(strip, {1, 2});

@@ -1,7 +1,7 @@
 // The program-wide objects and the open show file holder.
-#include "engine/GlobalObjects.h"
+#include "engine/common/GlobalObjects.h"
 
-#include "engine/CSavedFile.h"
+#include "engine/common/CSavedFile.h"
 #include "kelvo/core/ResultCodes.h"
 #include "kelvo/ui/CElement.h"
 

@@ -2,18 +2,18 @@
 // the real commands, with the file dialog's responder answering in a temporary folder.
 #include "mainmenu_fixture.h"
 
-#include "engine/EngineMessages.h"
-#include "engine/GlobalObjects.h"
-#include "engine/ShowStream.h"
+#include "engine/common/EngineMessages.h"
+#include "engine/common/GlobalObjects.h"
+#include "engine/studio/ShowStream.h"
 #include "kelvo/app/CAppl.h"
 #include "kelvo/core/ByteOrder.h"
 #include "kelvo/core/ResultCodes.h"
 #include "os/CFileDialog.h"
-#include "shell/AppString.h"
-#include "shell/CEditMenu.h"
-#include "shell/CMainMenu.h"
+#include "shell/kit/AppString.h"
+#include "collect/CEditMenu.h"
+#include "collect/CMainMenu.h"
 #include "shell/DocumentCommands.h"
-#include "shell/ResourceHelpers.h"
+#include "shell/kit/ResourceHelpers.h"
 #include "shell/SequenceFile.h"
 
 #include <fstream>

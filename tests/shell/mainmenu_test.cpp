@@ -3,15 +3,15 @@
 #include "mainmenu_fixture.h"
 
 #include "../engine/cd_disc_image.h"
-#include "engine/CCDController.h"
+#include "engine/common/CCDController.h"
 #include "kelvo/app/KelvoSys.h"
 #include "kelvo/ui/CTxElement.h"
-#include "shell/CCDMenu.h"
-#include "shell/CEditMenu.h"
-#include "shell/CMainMenu.h"
-#include "shell/CPopUpScrollMenu.h"
-#include "shell/CUndoData.h"
-#include "shell/ResourceHelpers.h"
+#include "collect/CCDMenu.h"
+#include "collect/CEditMenu.h"
+#include "collect/CMainMenu.h"
+#include "shell/kit/CPopUpScrollMenu.h"
+#include "shell/kit/CUndoData.h"
+#include "shell/kit/ResourceHelpers.h"
 
 #include <map>
 

@@ -1,17 +1,17 @@
 // Name ordering and text cutting, and the sorted name lists with their selection, letter jumps and scrolling.
 #include "popupmenu_fixture.h"
 
-#include "engine/CTabCell.h"
+#include "engine/studio/CTabCell.h"
 #include "kelvo/core/CSpoolDynTable.h"
 #include "kelvo/io/CFileSp.h"
 #include "kelvo/ui/CImElement.h"
 #include "kelvo/ui/CResourceEnv.h"
 #include "kelvo/ui/CTxElement.h"
-#include "shell/CPopUpMenu.h"
-#include "shell/CTabScrollMenu.h"
-#include "shell/MenuServices.h"
-#include "shell/NameText.h"
-#include "shell/ResourceHelpers.h"
+#include "shell/kit/CPopUpMenu.h"
+#include "shell/kit/CTabScrollMenu.h"
+#include "shell/kit/MenuServices.h"
+#include "shell/kit/NameText.h"
+#include "shell/kit/ResourceHelpers.h"
 
 #include <filesystem>
 #include <fstream>

@@ -5,7 +5,7 @@
 #include "kelvo/ui/CImElement.h"
 #include "kelvo/ui/CResourceEnv.h"
 #include "kelvo/ui/CTxElement.h"
-#include "shell/CPopUpMenu.h"
+#include "shell/kit/CPopUpMenu.h"
 
 #include <memory>
 #include <string>

@@ -5,7 +5,7 @@
 #include "kelvo/core/ResultCodes.h"
 #include "kelvo/ui/CImElement.h"
 #include "kelvo/ui/CTxElement.h"
-#include "shell/CProgressSlate.h"
+#include "shell/kit/CProgressSlate.h"
 
 #include <string>
 #include <vector>

@@ -2,10 +2,10 @@
 #include "rooms_fixture.h"
 
 #include "collect/CNanoFilmstrip.h"
-#include "engine/CStack.h"
+#include "engine/common/CStack.h"
 #include "kelvo/app/KelvoSys.h"
-#include "shell/CAskTablet.h"
-#include "shell/CUndoData.h"
+#include "shell/kit/CAskTablet.h"
+#include "shell/kit/CUndoData.h"
 #include "shell/MapRoomState.h"
 
 #include <cstring>

@@ -3,9 +3,9 @@
 
 #include "kelvo/ui/CResourceEnv.h"
 #include "kelvo/ui/CTxElement.h"
-#include "shell/CPopUpMenu.h"
-#include "shell/CPopUpScrollMenu.h"
-#include "shell/ResourceHelpers.h"
+#include "shell/kit/CPopUpMenu.h"
+#include "shell/kit/CPopUpScrollMenu.h"
+#include "shell/kit/ResourceHelpers.h"
 
 #include <memory>
 #include <string>

@@ -4,7 +4,7 @@
 #include "kelvo/core/CMemPool.h"
 #include "kelvo/core/ResultCodes.h"
 #include "kelvo/gfx/CImage.h"
-#include "shell/CUITrans.h"
+#include "shell/kit/CUITrans.h"
 #include "shell/PendingServices.h"
 
 #include <memory>

@@ -1,7 +1,7 @@
 #include "kelvo/gfx/CPngFile.h"
 
+#include "kelvo/core/RegularFile.h"
 #include "kelvo/core/ResultCodes.h"
-#include "kelvo/io/RegularFile.h"
 
 #include <png.h>
 

@@ -1,9 +1,9 @@
 #include "kelvo/io/CCmFile.h"
 
 #include "kelvo/core/CMemBlock.h"
+#include "kelvo/core/RegularFile.h"
 #include "kelvo/core/ResultCodes.h"
 #include "kelvo/io/CFileSp.h"
-#include "kelvo/io/RegularFile.h"
 
 #include <algorithm>
 #include <array>

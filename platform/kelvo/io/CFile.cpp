@@ -1,8 +1,8 @@
 #include "kelvo/io/CFile.h"
 
 #include "kelvo/core/CMemBlock.h"
+#include "kelvo/core/RegularFile.h"
 #include "kelvo/core/ResultCodes.h"
-#include "kelvo/io/RegularFile.h"
 
 #include <dirent.h>
 #include <fcntl.h>

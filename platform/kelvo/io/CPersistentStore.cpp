@@ -1,10 +1,10 @@
 #include "kelvo/io/CPersistentStore.h"
 
 #include "kelvo/core/ByteOrder.h"
+#include "kelvo/core/RegularFile.h"
 #include "kelvo/core/ResultCodes.h"
 #include "kelvo/io/CFile.h"
 #include "kelvo/io/Crc32.h"
-#include "kelvo/io/RegularFile.h"
 
 #include <sys/stat.h>
 #include <unistd.h>

@@ -1,0 +1,573 @@
+#include "engine/studio/CLayoutPage.h"
+
+#include "engine/common/CImArchive.h"
+#include "engine/common/CImFlip.h"
+#include "engine/studio/CImLinkMgr.h"
+#include "engine/common/CSavedFile.h"
+#include "engine/common/CTxElem.h"
+#include "engine/common/EngineMessages.h"
+#include "engine/common/FitPicture.h"
+#include "engine/common/GlobalObjects.h"
+#include "kelvo/app/CAppl.h"
+#include "kelvo/app/CPlatform.h"
+#include "kelvo/app/CTimer.h"
+#include "kelvo/core/ResultCodes.h"
+#include "kelvo/gfx/CSgStSaver.h"
+#include "kelvo/io/CFile.h"
+#include "kelvo/ui/CCanvas.h"
+#include "pixwell/CImLink.h"
+
+#include <atomic>
+#include <cstring>
+#include <memory>
+#include <new>
+#include <string>
+#include <vector>
+
+namespace {
+
+CLayoutPageServices g_services;
+std::atomic<bool> g_saidTempSpec{false}, g_saidTell{false};
+
+constexpr long kReadPermission = 1, kWritePermission = 3;
+// Below this the first frame is shown whole.
+constexpr float kFirstFrameTime = 0.0001f;
+
+CImVector ColourOf(uint32_t word)
+{
+    return CImVector(uint8_t(word >> 24), uint8_t(word >> 16), uint8_t(word >> 8), uint8_t(word));
+}
+
+long MakeTempSpec(CFileSp &spec)
+{
+    if (g_services.makeTempPageSpec) return g_services.makeTempPageSpec(spec);
+    if (!g_saidTempSpec.exchange(true)) CAppl::Say("seam", "CNanoFilmstrip::MakeTempPageSpec (temporary folder used)");
+    return CFile::MakeTemporarySpec(spec);
+}
+
+struct ArchiveOwner {
+    CImArchive *archive = nullptr;
+    ~ArchiveOwner() { delete archive; }
+};
+
+} // namespace
+
+void SetLayoutPageServices(const CLayoutPageServices &services) { g_services = services; }
+
+void ForceShpExtension(CFileSp &spec)
+{
+    std::string leaf = spec.LeafName();
+    const size_t dot = leaf.find('.');
+    if (dot != std::string::npos) leaf.erase(dot);
+    spec.SetLeafName(leaf + ".shp");
+}
+
+CPage *MakeShowLayoutPage(CImLink *link, const char *transitionName, float speed, int32_t width, int32_t height)
+{
+    if (!link) return nullptr;
+    auto *page = new (std::nothrow) CLayoutPage(0u, width, height);
+    if (!page || !page->IsValid()) {
+        delete page;
+        return nullptr;
+    }
+    page->SetPageFile(link->FileSpec(), kReadPermission, transitionName, speed, 0, 1);
+    return page;
+}
+
+CLayoutPage::CLayoutPage(const CImVector &colour, int32_t width_, int32_t height_)
+    : backgroundColour(colour), width(width_), height(height_), elements_(CMemPool::Objects(), 8, 8, 1.0f)
+{
+    valid = elements_.IsValid();
+}
+
+CLayoutPage::CLayoutPage(uint32_t colour, int32_t width_, int32_t height_) : CLayoutPage(ColourOf(colour), width_, height_)
+{
+}
+
+CLayoutPage::~CLayoutPage()
+{
+    if (valid) {
+        ReleaseElements();
+        delete newBackground;
+    }
+    delete madeBackground;
+    valid = 0;
+}
+
+void CLayoutPage::Tell(long stringNumber)
+{
+    if (quiet_ || !CAppl::IsMainThread()) return;
+    const std::string text = EngineMessages::AppText(stringNumber);
+    if (g_services.tell) {
+        g_services.tell(text.c_str());
+        return;
+    }
+    if (!g_saidTell.exchange(true)) CAppl::Say("seam", "AskTablet (page file messages go to NotifyError)");
+    EngineMessages::Notify(text);
+}
+
+// ---- files
+
+long CLayoutPage::SetPageFile(const CFileSp &spec, long permission, const char *transitionName, float speed,
+                              uint8_t resolveFonts_, uint8_t readGlyphs_)
+{
+    boundFile = spec;
+    readPermission = permission;
+    TakeTransition(transitionName, speed);
+    resolveFonts = resolveFonts_;
+    readGlyphs = readGlyphs_;
+    return kNoErr;
+}
+
+long CLayoutPage::LoadFromFile(const CFileSp &spec, long permission, const char *transitionName, float speed,
+                               uint8_t resolveFonts_, uint8_t readGlyphs_)
+{
+    TakeTransition(transitionName, speed);
+    ArchiveOwner owner;
+    if (long code = OpenArchive(owner.archive, spec, permission)) return code;
+    return ReadArchive(*owner.archive, resolveFonts_, readGlyphs_, float(width) / float(kShowPageWidth),
+                       float(height) / float(kShowPageHeight));
+}
+
+long CLayoutPage::OpenArchive(CImArchive *&archive, const CFileSp &spec, long permission)
+{
+    archive = nullptr;
+    CFileSp resolved = spec;
+    if (CSavedFile *show = GetSavedFile())
+        if (long code = show->ResolveReference(resolved, spec)) return code;
+    auto *opened = new (std::nothrow) CImArchive(resolved, permission);
+    if (!opened) return kErrMemory;
+    if (!opened->IsValid()) {
+        delete opened;
+        long message = kStrCannotOpen;
+        if (permission == kWritePermission) {
+            CImArchive readOnly(resolved, kReadPermission);
+            if (readOnly.IsValid()) message = kStrReadOnly;
+        }
+        Tell(message);
+        return kErrGeneric;
+    }
+    if (quiet_) opened->SetQuiet(true);
+    pageFile = resolved;
+    hasFile = 1;
+    archive = opened;
+    return kNoErr;
+}
+
+long CLayoutPage::CreatePageFile()
+{
+    CFileSp spec;
+    if (long code = MakeTempSpec(spec)) return code;
+    ForceShpExtension(spec);
+    if (g_services.recordTempFile) g_services.recordTempFile(spec);
+    CFile::Delete(spec, CFile::kMissingIsFine);
+    auto *archive = new (std::nothrow) CImArchive(spec, 1, "VORN", "Oshp");
+    pageFile = spec;
+    hasFile = 1;
+    const bool ok = archive && archive->IsValid();
+    delete archive;
+    return ok ? kNoErr : kErrGeneric;
+}
+
+long CLayoutPage::Save()
+{
+    if (!hasFile) return kErrState;
+    ArchiveOwner owner;
+    if (long code = OpenArchive(owner.archive, pageFile, kWritePermission)) return code;
+    return WriteArchive(*owner.archive);
+}
+
+long CLayoutPage::StoreBackground(CImArchive &archive, CImage &picture)
+{
+    if (backgroundId > 0) return archive.ReplacePicture(picture, backgroundId, 1);
+    long id = 0;
+    if (long code = archive.AddPicture(picture, id)) return code;
+    backgroundId = int32_t(id);
+    return kNoErr;
+}
+
+long CLayoutPage::WriteArchive(CImArchive &archive)
+{
+    std::vector<long> oldItems;
+    if (long code = CollectDataItems(archive, oldItems)) return code;
+
+    if (newBackground && newBackground->Width() == kShowPageWidth && newBackground->Height() == kShowPageHeight) {
+        if (long code = StoreBackground(archive, *newBackground)) return code;
+        delete newBackground;
+        newBackground = nullptr;
+    } else if (linkedPicture) {
+        // A linked picture that cannot be read leaves the stored background alone; the text is still saved.
+        CImage *fitted = nullptr;
+        if (FitLinkedPicture(fitted) == kNoErr && fitted) {
+            fitted->ResetActiveArea();
+            const long code = StoreBackground(archive, *fitted);
+            delete fitted;
+            if (code) return code;
+        }
+    }
+
+    std::vector<long> ids;
+    long code = WriteShowPageItems(archive, elements_, width, height, ids);
+    SShowPageHeader header;
+    header.colour = backgroundColour.Word();
+    header.backgroundId = backgroundId;
+    if (!code) code = WriteShowPageHeader(archive, header);
+    if (!code) code = WriteShowPageList(archive, ids);
+    if (code) {
+        // The old list still names the old items: take back what this write added.
+        FreeDataItemsExcept(archive, oldItems);
+        return code;
+    }
+    FreeDataItems(archive, oldItems);
+    return kNoErr;
+}
+
+long CLayoutPage::ReadArchive(CImArchive &archive, uint8_t resolveFonts_, uint8_t readGlyphs_, float sx, float sy)
+{
+    if (elementsLoaded) return kNoErr;
+    SShowPageHeader header;
+    if (long code = ReadShowPageHeader(archive, header, sx, sy)) return code;
+    width = header.width;
+    height = header.height;
+    backgroundColour = ColourOf(header.colour);
+    backgroundId = header.backgroundId;
+    if (long code = ReadShowPageElements(archive, elements_, resolveFonts_, readGlyphs_, sx, sy)) return code;
+    elementsLoaded = 1;
+    return kNoErr;
+}
+
+// ---- elements
+
+CElem *CLayoutPage::GetElement(long index) const
+{
+    return index >= 0 && size_t(index) < elements_.Count() ? elements_[size_t(index)] : nullptr;
+}
+
+long CLayoutPage::AppendElement(CElem *element) { return elements_.Append(element) ? kNoErr : kErrMemory; }
+
+long CLayoutPage::DeleteElement(CElem *element)
+{
+    for (size_t i = 0; i < elements_.Count(); ++i)
+        if (elements_[i] == element) {
+            delete element;
+            elements_.Remove(i);
+            break;
+        }
+    return kNoErr;
+}
+
+long CLayoutPage::DeleteAllElements()
+{
+    for (size_t i = elements_.Count(); i-- > 0;) delete elements_[i];
+    elements_.Clear();
+    return kNoErr;
+}
+
+void CLayoutPage::ReleaseElements()
+{
+    elementsLoaded = 0;
+    DeleteAllElements();
+    if (madeByPage) DeleteMadeBackground();
+}
+
+long CLayoutPage::SetElementMarks()
+{
+    for (size_t i = 0; i < elements_.Count(); ++i) elements_[i]->mark = 1;
+    return kNoErr;
+}
+
+long CLayoutPage::ToggleElementMarks()
+{
+    for (size_t i = 0; i < elements_.Count(); ++i) elements_[i]->mark = !elements_[i]->mark;
+    return kNoErr;
+}
+
+// ---- background
+
+void CLayoutPage::DeleteMadeBackground()
+{
+    delete madeBackground;
+    madeBackground = nullptr;
+    madeByPage = 0;
+}
+
+long CLayoutPage::SetBackgroundImage(const CImage *picture)
+{
+    if (!picture) return kErrGeneric;
+    auto *copy = new (std::nothrow) CImage(picture->Width(), picture->Height());
+    if (!copy || !copy->IsValid()) {
+        delete copy;
+        return kErrMemory;
+    }
+    std::memcpy(copy->Pixels(), picture->Pixels(), size_t(picture->Width()) * size_t(picture->Height()) * 4);
+    delete newBackground;
+    newBackground = copy;
+    return kNoErr;
+}
+
+long CLayoutPage::RemoveBackground(uint8_t keepEntries)
+{
+    DeleteMadeBackground();
+    linkedPicture = nullptr;
+    if (hasFile) {
+        ArchiveOwner owner;
+        if (long code = OpenArchive(owner.archive, pageFile, kWritePermission)) return code;
+        if (backgroundId > 0 && !keepEntries) owner.archive->FreeItem(backgroundId, 0);
+    }
+    backgroundId = -1;
+    return kNoErr;
+}
+
+long CLayoutPage::CopyBackgroundFrom(CLayoutPage &other)
+{
+    if (!hasFile || !other.hasFile) return kErrGeneric;
+    if (pageFile == other.pageFile) {
+        DeleteMadeBackground();
+        linkedPicture = nullptr;
+        backgroundId = other.backgroundId;
+        return kNoErr;
+    }
+    ArchiveOwner source, target;
+    if (other.OpenArchive(source.archive, other.pageFile, kReadPermission) ||
+        OpenArchive(target.archive, pageFile, kWritePermission))
+        return kErrGeneric;
+    // Into a free entry first, so that a failed copy leaves this page's background where it was.
+    long newId = 0;
+    if (long code = target.archive->CopyItemFrom(*source.archive, other.backgroundId, newId)) return code;
+    DeleteMadeBackground();
+    linkedPicture = nullptr;
+    if (backgroundId > 0) target.archive->FreeItem(backgroundId, 0);
+    backgroundId = int32_t(newId);
+    return kNoErr;
+}
+
+long CLayoutPage::ReadBackgroundImage(CImage *&picture)
+{
+    picture = nullptr;
+    if (!hasFile) return kNoErr;
+    ArchiveOwner owner;
+    if (long code = OpenArchive(owner.archive, pageFile, kReadPermission)) return code;
+    auto read = std::make_unique<CImage>();
+    if (long code = owner.archive->ReadPicture(*read, backgroundId)) return code;
+    picture = read.release();
+    return kNoErr;
+}
+
+long CLayoutPage::LoadBackgroundItem()
+{
+    CImage *read = nullptr;
+    {
+        if (!hasFile) return kNoErr;
+        ArchiveOwner owner;
+        if (OpenArchive(owner.archive, pageFile, kReadPermission)) return kNoErr;
+        auto picture = std::make_unique<CImage>();
+        if (long code = owner.archive->ReadPicture(*picture, backgroundId)) return code;
+        read = picture.release();
+    }
+    madeByPage = 1;
+    if (read->Width() == width && read->Height() == height) {
+        madeBackground = read;
+        return kNoErr;
+    }
+    std::unique_ptr<CImage> owned(read);
+    auto *sized = new (std::nothrow) CImage(width, height);
+    if (!sized || !sized->IsValid()) {
+        delete sized;
+        return kErrMemory;
+    }
+    read->ResetActiveArea();
+    sized->ResetActiveArea();
+    if (long code = sized->Resample(*read, 0)) {
+        delete sized;
+        return code;
+    }
+    matrix = C22Matrix();
+    madeBackground = sized;
+    return kNoErr;
+}
+
+long CLayoutPage::DrawLinkedPicture(CImage &into, float smallFactor)
+{
+    into.ResetActiveArea();
+    into.SetIVs(backgroundColour);
+    CImage *loaded = nullptr;
+    if (long code = LoadLinkImage(loaded, linkedPicture)) return code;
+    std::unique_ptr<CImage> picture(loaded);
+    if (picture->Width() >= kShowPageWidth || picture->Height() >= kShowPageHeight) {
+        CImFlip flip;
+        return flip.Render(&into, picture.get(), backgroundColour, matrix);
+    }
+    CImFlip flip;
+    CImage *oriented = nullptr;
+    if (long code = flip.MakeOrientedImage(&oriented, picture.get(), matrix)) return code;
+    std::unique_ptr<CImage> turned(oriented);
+    return ScaleAndCentre(&into, turned.get(), &backgroundColour, smallFactor);
+}
+
+long CLayoutPage::EnsureBackground()
+{
+    if (madeBackground && madeBackground->IsValid()) return kNoErr;
+    if (backgroundId > 0) return LoadBackgroundItem();
+    if (!linkedPicture || !linkedPicture->IsValid()) return kNoErr;
+    madeByPage = 1;
+    auto *picture = new (std::nothrow) CImage(width, height);
+    if (!picture || !picture->IsValid()) {
+        delete picture;
+        return kErrMemory;
+    }
+    const long code = DrawLinkedPicture(*picture, 0.0015625f * float(width));
+    picture->ResetActiveArea();
+    picture->SetOrigin(0, 0);
+    madeBackground = picture;
+    // A picture that cannot be loaded leaves the colour; only a failed orientation is an error.
+    return code == kErrMemory ? code : kNoErr;
+}
+
+long CLayoutPage::FitLinkedPicture(CImage *&picture)
+{
+    picture = nullptr;
+    auto made = std::make_unique<CImage>(kShowPageWidth, kShowPageHeight);
+    if (!made->IsValid()) return kErrMemory;
+    if (long code = DrawLinkedPicture(*made, 1.0f)) return code;
+    picture = made.release();
+    return kNoErr;
+}
+
+// ---- drawing
+
+void CLayoutPage::FillFromBackground(CImage &output, const CiRect &area)
+{
+    CSgStSaver keep(output);
+    output.SetActiveArea(area);
+    if (madeBackground)
+        output.CopyIVs(*madeBackground);
+    else
+        output.SetIVs(backgroundColour);
+}
+
+long CLayoutPage::DrawStatic(CImage *output)
+{
+    if (!output) return kErrGeneric;
+    if (long code = EnsureBackground()) return code;
+    CSgStSaver keep(output);
+    FillFromBackground(*output, output->ActiveArea());
+    for (size_t i = 0; i < elements_.Count(); ++i) {
+        CElem *element = elements_[i];
+        output->origin = {-element->rect.left, -element->rect.top};
+        element->Draw(output);
+    }
+    return kNoErr;
+}
+
+long CLayoutPage::Render(CImage *output, float t, bool in)
+{
+    if (!output) return kErrGeneric;
+    if (long code = Prepare()) return code;
+    if (long code = EnsureBackground()) return code;
+    CDynTable<CiRect> dirty(CMemPool::Objects(), 8, 8, 1.0f);
+    if (!dirty.IsValid()) return kErrMemory;
+    CSgStSaver keep(output);
+    FillFromBackground(*output, output->ActiveArea());
+    // A missing animation leaves its element out of the picture; the others still draw.
+    for (size_t i = 0; i < elements_.Count(); ++i) {
+        elements_[i]->Animate(output, t, &dirty, in);
+        dirty.Clear();
+    }
+    return kNoErr;
+}
+
+long CLayoutPage::Prepare()
+{
+    if (elementsLoaded || boundFile.IsEmpty()) return kNoErr;
+    ArchiveOwner owner;
+    if (long code = OpenArchive(owner.archive, boundFile, readPermission)) return code;
+    return ReadArchive(*owner.archive, resolveFonts, readGlyphs, float(width) / float(kShowPageWidth),
+                       float(height) / float(kShowPageHeight));
+}
+
+long CLayoutPage::Release()
+{
+    if (elementsLoaded) ReleaseElements();
+    return kNoErr;
+}
+
+int CLayoutPage::CountInAnimations()
+{
+    int n = 0;
+    for (size_t i = 0; i < elements_.Count(); ++i) n += !elements_[i]->inSettings.IsNoAnimation();
+    return n;
+}
+
+int CLayoutPage::CountOutAnimations()
+{
+    int n = 0;
+    for (size_t i = 0; i < elements_.Count(); ++i)
+        n += std::strcmp(elements_[i]->outSettings.name, kNoAnimationName) != 0;
+    return n;
+}
+
+// ---- full-screen animation
+
+long CLayoutPage::Animate(CImage *output, void *destination, C2iVector *position, bool in)
+{
+    if (!output) return kErrGeneric;
+    if (CountInAnimations() == 0 && CountOutAnimations() == 0) return kNoErr;
+    if (long code = EnsureBackground()) return code;
+    CDynTable<CiRect> dirty(CMemPool::Objects(), 8, 8, 1.0f);
+    if (!dirty.IsValid() || !dirty.Append(CiRect(0, 0, height, width))) return kErrMemory;
+    for (size_t i = 0; i < elements_.Count(); ++i) elements_[i]->BeginAnimation();
+    const long code = AnimationFrames(output, destination, position ? *position : C2iVector{0, 0}, in, dirty);
+    for (size_t i = 0; i < elements_.Count(); ++i) elements_[i]->EndAnimation();
+    return code;
+}
+
+long CLayoutPage::AnimationFrames(CImage *output, void *destination, const C2iVector &position, bool in,
+                                  CDynTable<CiRect> &dirty)
+{
+    CTimer timer;
+    // The click that started the page must not end its animation.
+    while (CPlatform::ButtonDown()) CTimer::DelayMilliSeconds(1);
+    const CiRect picture = output->TotalArea();
+    auto blit = [&](const CiRect &source) {
+        CiRect from = source.Intersect(picture);
+        if (from.IsEmpty() || !destination || CAppl::Modality() != 0) return;
+        CiRect to = from;
+        to.Offset(position.x, position.y);
+        BlitToScreen(destination, *output, from, to);
+    };
+    bool done = false;
+    while (!done) {
+        if (CPlatform::ButtonDown()) done = true;
+        float t = float(timer.DeltaMicroSeconds()) * kAnimationRate;
+        if (t > 1.0f) {
+            done = true;
+            t = 1.0f;
+        }
+        progress = t;
+        for (size_t i = 0; i < dirty.Count(); ++i) FillFromBackground(*output, dirty[i]);
+        dirty.Clear();
+        for (size_t i = 0; i < elements_.Count(); ++i) {
+            if (elements_[i]->Animate(output, t, &dirty, in)) {
+                done = true;
+                break;
+            }
+            elements_[i]->AfterFrame();
+        }
+        if (t < kFirstFrameTime) {
+            blit(output->ActiveArea());
+            continue;
+        }
+        CiRect all;
+        int64_t sum = 0;
+        for (size_t i = 0; i < dirty.Count(); ++i) {
+            all.Union(dirty[i]);
+            if (!dirty[i].IsEmpty()) sum += int64_t(dirty[i].Width()) * dirty[i].Height();
+        }
+        if (!all.IsEmpty() && int64_t(all.Width()) * all.Height() * 3 / 4 < sum) {
+            dirty.Clear();
+            dirty.Append(all);
+        }
+        for (size_t i = 0; i < dirty.Count(); ++i) blit(dirty[i]);
+    }
+    return kNoErr;
+}

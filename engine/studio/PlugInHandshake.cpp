@@ -1,0 +1,25 @@
+#include "engine/studio/PlugInHandshake.h"
+
+#include "kelvo/app/CAppl.h"
+#include "kelvo/code/CFragment.h"
+#include "vorn/plugin/PlugInLayout.h"
+
+#include <string>
+
+const SPlugInHost *PlugInHostFor(const SAnimTextAccess *text) {
+    static SPlugInHost transitions{VornPlugInLayout(), nullptr};
+    static SPlugInHost animations{VornPlugInLayout(), nullptr};
+    if (!text) return &transitions;
+    animations.text = text;
+    return &animations;
+}
+
+bool PlugInAgrees(CFragment &library, const char *title, const SAnimTextAccess *text) {
+    VornPlugInCheckProc check = nullptr;
+    if (library.GetProcedure(kVornPlugInCheckName, check) == kNoErr && check && check(PlugInHostFor(text)) == 0)
+        return true;
+    CAppl::Notify((std::string("The plug-in \"") + (title ? title : "") +
+                   "\" was built for another version of the program and is not used.")
+                      .c_str());
+    return false;
+}
