@@ -35,7 +35,8 @@ constexpr bool kSanitized = false;
 constexpr bool kSanitized = false;
 #endif
 
-constexpr double kAfterEscSeconds = 2.0;
+// The sanitizers slow every run several times over; the bound grows with them.
+constexpr double kAfterEscSeconds = kSanitized ? 6.0 : 2.0;
 constexpr long kPeakKb = 200 * 1024;
 const char *kMissingShow = "vorn: notify: Could not open the dragged file.";
 

@@ -83,9 +83,9 @@ std::string FollowLinks(std::string p)
 int MakeSaveTemporary(const std::string &target, std::string &temp)
 {
     static std::atomic<uint64_t> counter{0};
-    std::random_device random;
+    std::random_device entropy;
     for (int tries = 0; tries < 64; ++tries) {
-        uint64_t v = (uint64_t(random()) << 32 ^ random()) + counter.fetch_add(1);
+        uint64_t v = (uint64_t(entropy()) << 32 ^ entropy()) + counter.fetch_add(1);
         std::string suffix(kSaveRandom, 'A');
         for (char &c : suffix) {
             c = kSaveAlphabet[v % 62];
