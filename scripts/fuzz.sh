@@ -46,7 +46,7 @@ for t in $targets; do
   echo "fuzz: $t for ${seconds}s"
   result="ok"
   if ! "$build/$t" -max_total_time="$seconds" -timeout=25 -rss_limit_mb=2048 -max_len=65536 \
-        -artifact_prefix="$findings/" "$corpus" "${seeds[@]}" 2>&1 | tee "$log" | grep -v '^#[0-9]*\s*\(NEW\|REDUCE\|pulse\)'; then
+        -artifact_prefix="$findings/" "$corpus" "${seeds[@]}" 2>&1 | tee "$log" | grep -v '^#[0-9]*\s*\(NEW\|REDUCE\|pulse\)\|^vorn: '; then
     echo "fuzz: $t found a problem; see $findings and $log" >&2
     result="FOUND"
     status=1

@@ -12,13 +12,28 @@
 
 namespace fuzzfiles {
 
+// In memory when the system has /dev/shm: the store's writes flush the file and its folder, which on a
+// disk would cost more than the code they test.
 inline const std::string &Folder()
 {
     static const std::string folder = [] {
-        std::string pattern = (std::filesystem::temp_directory_path() / "vorn_fuzz_XXXXXX").string();
+        std::error_code ec;
+        const std::filesystem::path base =
+            std::filesystem::is_directory("/dev/shm", ec) && access("/dev/shm", W_OK) == 0
+                ? std::filesystem::path("/dev/shm")
+                : std::filesystem::temp_directory_path();
+        std::string pattern = (base / "vorn_fuzz_XXXXXX").string();
         if (!mkdtemp(pattern.data())) std::abort();
         return pattern;
     }();
+    static const bool removedAtExit = [] {
+        std::atexit([] {
+            std::error_code ec;
+            std::filesystem::remove_all(folder, ec);
+        });
+        return true;
+    }();
+    (void)removedAtExit;
     return folder;
 }
 

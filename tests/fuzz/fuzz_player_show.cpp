@@ -2,6 +2,7 @@
 //
 // The first byte picks how the rest becomes the file: odd bytes give the rest as the whole file; even bytes
 // give the rest as the show stream behind a correct checksum word, so the fuzzer reaches the records.
+#include "kelvo/app/CAppl.h"
 #include "kelvo/core/ByteOrder.h"
 #include "player/CSeqElement.h"
 #include "player/PlayerStrings.h"
@@ -52,5 +53,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     CFileSp spec(path);
     player::LoadStandAloneShow(&spec, table, flags);
     player::DeleteSlides(table);
+    // What the loader said is kept for tests; here it would only grow, and a run that ends with more
+    // blocks than it began with makes libFuzzer look for leaks after every input.
+    CAppl::ClearSaid();
     return 0;
 }
