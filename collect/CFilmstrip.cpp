@@ -4,6 +4,7 @@
 #include "collect/CollectSeams.h"
 #include "collect/SequenceUndo.h"
 #include "engine/studio/CSeqElement.h"
+#include "kelvo/app/CAppl.h"
 #include "kelvo/core/CMemPool.h"
 #include "kelvo/ui/CCanvas.h"
 #include "kelvo/ui/CElement.h"
@@ -104,14 +105,14 @@ long CFilmstrip::ScrollForwardOne() { return ScrollRightBy(1); }
 
 long CFilmstrip::DragFrameLoop()
 {
-    CollectSeams::Say("CFilmstrip::DragFrameLoop");
+    CAppl::SaySeamOnce("CFilmstrip::DragFrameLoop");
     return 0;
 }
 
 long CFilmstrip::GlueHover(long &position, C2iVector)
 {
     position = -1;
-    CollectSeams::Say("CFilmstrip::GlueHover");
+    CAppl::SaySeamOnce("CFilmstrip::GlueHover");
     return 0;
 }
 
@@ -125,7 +126,7 @@ long CFilmstrip::HeldArrowRight() { return 0; }
 
 long CFilmstrip::DropOnStrip()
 {
-    CollectSeams::Say("CFilmstrip::DropOnStrip");
+    CAppl::SaySeamOnce("CFilmstrip::DropOnStrip");
     return 0;
 }
 
@@ -142,13 +143,13 @@ long CFilmstrip::RepaintIfFlagged()
 
 long CFilmstrip::DeselectAllOnClick()
 {
-    CollectSeams::Say("CFilmstrip::DeselectAllOnClick");
+    CAppl::SaySeamOnce("CFilmstrip::DeselectAllOnClick");
     return 0;
 }
 
 long CFilmstrip::PressOnFrame(CElement *, C2iVector, const CPlatformEvent &)
 {
-    CollectSeams::Say("CFilmstrip::PressOnFrame");
+    CAppl::SaySeamOnce("CFilmstrip::PressOnFrame");
     return 0;
 }
 

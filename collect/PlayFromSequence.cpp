@@ -16,8 +16,6 @@
 #include "kelvo/ui/CScreen.h"
 
 #include <memory>
-#include <mutex>
-#include <set>
 #include <string>
 
 namespace {
@@ -27,16 +25,10 @@ constexpr int32_t kPageHeight = 480;
 
 CPlayShowServices g_services;
 
-void SaySeam(const std::string &name)
-{
-    static std::set<std::string> said;
-    if (said.insert(name).second) CAppl::Say("seam", name);
-}
-
 CCanvas *MainCanvas()
 {
     if (g_services.mainCanvas) return g_services.mainCanvas();
-    SaySeam("main canvas (the shown canvas holding \"blackout\")");
+    CAppl::SaySeamOnce("main canvas (the shown canvas holding \"blackout\")");
     const std::vector<CCanvas *> &canvases = CScreen::Get().Canvases();
     for (auto it = canvases.rbegin(); it != canvases.rend(); ++it) {
         CElSystem *system = (*it)->RootElement() ? (*it)->RootElement()->Descendency() : nullptr;
@@ -48,7 +40,7 @@ CCanvas *MainCanvas()
 long CurrentRoom()
 {
     if (g_services.currentRoom) return g_services.currentRoom();
-    SaySeam("CurrentRoom (no room is current)");
+    CAppl::SaySeamOnce("CurrentRoom (no room is current)");
     return 4;
 }
 
@@ -76,8 +68,7 @@ private:
 
 void WaitButtonUp()
 {
-    while (CPlatform::ButtonDown()) {
-    }
+    while (CPlatform::ButtonDown()) CAppl::WaitForInput(CAppl::kIdleMicros);
 }
 
 // "blackout" and the picture element below it. 14 when either is missing.
@@ -94,7 +85,7 @@ long FindScreenElements(CElSystem &system, CElement *&blackout, CImElement *&scr
 CElement *Optional(CElSystem *system, const char *name)
 {
     CElement *element = system ? system->FindByName(name) : nullptr;
-    if (!element) SaySeam(std::string("\"") + name + "\" (nothing to hide)");
+    if (!element) CAppl::SaySeamOnce(std::string("\"") + name + "\" (nothing to hide)");
     return element;
 }
 
@@ -192,8 +183,7 @@ long PlayShow(uint8_t loop, uint8_t waitForKey)
     GlobalProgressDisable(0);
     BusyPointer closing;
     if (waitForKey)
-        while (CPlatform::KeyDownsInQueue() == 0) {
-        }
+        while (CPlatform::KeyDownsInQueue() == 0) CAppl::WaitForInput(CAppl::kIdleMicros);
 
     screenElement->Hide(0);
     blackout->Hide(1);

@@ -1,5 +1,6 @@
 #include "shell/CInOutRoomButtons.h"
 
+#include "effects/CWWWDialog.h"
 #include "kelvo/app/CAppl.h"
 #include "kelvo/app/CPlatform.h"
 #include "kelvo/app/CTimer.h"
@@ -199,7 +200,7 @@ long CInOutRoomButtons::ResetLabels(long keep)
 bool CInOutRoomButtons::Busy() const
 {
     if (!outMode) return RoomSeams::BuilderPanelShown();
-    return RoomSeams::WebDialogUp() || RoomSeams::PrintPreviewShown();
+    return CWWWDialog::Shown() || RoomSeams::PrintPreviewShown();
 }
 
 bool CInOutRoomButtons::OneLit() const

@@ -38,12 +38,6 @@ CFileSp g_saveSpec;
 CFileSp g_openSpec;
 std::string g_nameBuffer;
 
-void SayOnce(const char *name)
-{
-    static std::set<std::string> said;
-    if (said.insert(name).second) CAppl::Say("seam", name);
-}
-
 } // namespace
 
 void SetServices(const CServices &services) { g_services = services; }
@@ -99,7 +93,7 @@ void MarkPebblesInShow(uint8_t value, uint8_t selectedOnly)
         g_services.markPebblesInShow(value, selectedOnly);
         return;
     }
-    SayOnce("CPebbleSysOps::MarkPebblesInShow");
+    CAppl::SaySeamOnce("CPebbleSysOps::MarkPebblesInShow");
 }
 
 void RefreshAnimatePanels(long refreshStrip)
@@ -108,7 +102,7 @@ void RefreshAnimatePanels(long refreshStrip)
         g_services.refreshAnimatePanels(refreshStrip);
         return;
     }
-    SayOnce("RefreshAnimatePanels");
+    CAppl::SaySeamOnce("RefreshAnimatePanels");
 }
 
 bool ShowFileOpen()

@@ -10,16 +10,9 @@
 #include "collect/CEditMenu.h"
 #include "collect/CMainMenu.h"
 
-#include <set>
 #include <string>
 
 namespace {
-
-void SaySeam(const char *name)
-{
-    static std::set<std::string> said;
-    if (said.insert(name).second) CAppl::Say("seam", name);
-}
 
 void ShowImage(CImElement *button, int32_t index) { button->SetImage(index, 0, 1, 1, 1); }
 
@@ -45,6 +38,7 @@ uint8_t TrackButtonPress(CImElement *button)
         bool inside = Inside(button->LocalLocation(), p);
         if (inside && button->ImageIndex() == 0) ShowImage(button, 1);
         else if (!inside && button->ImageIndex() == 1) ShowImage(button, 0);
+        CAppl::WaitForInput(CAppl::kIdleMicros);
     }
     return button->ImageIndex() == 0 ? 0 : 1;
 }
@@ -53,10 +47,7 @@ void FlashButton(CImElement *button)
 {
     if (!button) return;
     ShowImage(button, 1);
-    CTimer timer;
-    timer.Restart();
-    while (timer.DeltaMilliSeconds() < 50) {
-    }
+    CTimer::SleepMicros(50000);
     ShowImage(button, 0);
 }
 
@@ -79,13 +70,13 @@ long DeferredPlayShow(CCFEntryParms *)
 long ResetSortPanelHighlight()
 {
     // The seq room's sort panels come with the seq room.
-    SaySeam("ResetSortPanelHighlight");
+    CAppl::SaySeamOnce("ResetSortPanelHighlight");
     return kNoErr;
 }
 
 long RestartSeqRoomNameBalloon()
 {
     // The seq room's name balloon comes with the seq room.
-    SaySeam("RestartSeqRoomNameBalloon");
+    CAppl::SaySeamOnce("RestartSeqRoomNameBalloon");
     return kNoErr;
 }

@@ -1,14 +1,20 @@
 #include "shell/RoomSeams.h"
 
+#include "collect/CNanoFilmstrip.h"
+#include "effects/CWWWDialog.h"
 #include "engine/common/CStack.h"
+#include "engine/studio/CSeqElement.h"
 #include "kelvo/app/CAppl.h"
+#include "kelvo/app/KelvoSys.h"
 #include "kelvo/core/ResultCodes.h"
 #include "kelvo/ui/CElement.h"
+#include "kelvo/ui/CImElement.h"
+#include "pixwell/CImLink.h"
+#include "shell/kit/AppString.h"
 #include "shell/CInOutRoomButtons.h"
 #include "collect/CMainMenu.h"
 #include "shell/CRoomData.h"
 
-#include <set>
 #include <string>
 
 namespace RoomSeams {
@@ -16,13 +22,8 @@ namespace {
 
 CInOutRoomButtons *g_inButtons = nullptr;
 CInOutRoomButtons *g_outButtons = nullptr;
+CWWWDialog *g_webDialog = nullptr;
 bool g_printPreview = false;
-
-void Seam(const char *name)
-{
-    static std::set<std::string> said;
-    if (said.insert(name).second) CAppl::Say("seam", name);
-}
 
 // A press in a room goes to the main menu first (its right button opens or closes it).
 long RoomButton(CElement *room, CElement **taken, C2iVector, const CPlatformEvent &event)
@@ -44,44 +45,76 @@ CInOutRoomButtons *MakePanel(CElement *room, const char *containerName, long out
     return panel;
 }
 
+// Button 6 of the out room until the out room's own handlers come: string 64 without a valid picture,
+// else the web export dialog.
+long OnOutWebExport(CElement *button, CElement **taken, C2iVector local, const CPlatformEvent &)
+{
+    auto *image = dynamic_cast<CImElement *>(button);
+    if (!image || image->ImOpacity() < 0.5f || !image->TestOpacity(local, 191)) return kNoErr;
+    if (taken) *taken = button;
+    CAppl::SaySeamOnce("OnOutWebExport");
+    CNanoFilmstrip *strip = NanoFilmstrip();
+    if (strip && strip->CountUsedSlides() == 0) {
+        KelvoBeep_();
+        return kNoErr;
+    }
+    long pictures = 0;
+    for (long i = 0; strip && i < strip->SlotCount(); ++i)
+        if (CSeqElement *slide = strip->SlideAt(i); slide && slide->ImageLink() && slide->ImageLink()->IsValid())
+            ++pictures;
+    if (pictures == 0) CAppl::Notify(AppStringCopy(64).c_str());
+    else if (g_webDialog && g_webDialog->IsValid()) g_webDialog->Open();
+    return kNoErr;
+}
+
+// The web export dialog on the out room's "htmlDialog", and button 6 that opens it.
+void SetUpWebExport(CElement *outRoom)
+{
+    CElement *panel = outRoom ? outRoom->FindByPathName("htmlDialog") : nullptr;
+    if (!g_webDialog) g_webDialog = new (std::nothrow) CWWWDialog;
+    if (g_webDialog && g_webDialog->IsValid()) g_webDialog->Init(panel);
+    if (g_outButtons && g_outButtons->bigButtons[5]) g_outButtons->bigButtons[5]->SetButtonHandler(OnOutWebExport);
+}
+
 } // namespace
 
 long EnterInRoom(CCFEntryParms *)
 {
     // The in room's own entry (subsystem 4) comes later; it takes the pebble surface as this does.
-    Seam("EnterInRoom");
+    CAppl::SaySeamOnce("EnterInRoom");
     if (g_inButtons) g_inButtons->AttachPebbleTable(UnparkPebbleTable());
     return kNoErr;
 }
 
 long LeaveInRoom(CCFEntryParms *)
 {
-    Seam("LeaveInRoom");
+    CAppl::SaySeamOnce("LeaveInRoom");
     if (g_inButtons) g_inButtons->DetachPebbleTable();
     ParkPebbleTable();
     return kNoErr;
 }
 
-long EnterSeqRoom(CCFEntryParms *) { Seam("EnterSeqRoom"); return kNoErr; }
-long LeaveSeqRoom(CCFEntryParms *) { Seam("LeaveSeqRoom"); return kNoErr; }
-long EnterAnimateRoom(CCFEntryParms *) { Seam("EnterAnimateRoom"); return kNoErr; }
-long LeaveAnimateRoom(CCFEntryParms *) { Seam("LeaveAnimateRoom"); return kNoErr; }
-long EnterOutRoom(CCFEntryParms *) { Seam("EnterOutRoom"); return kNoErr; }
+long EnterSeqRoom(CCFEntryParms *) { CAppl::SaySeamOnce("EnterSeqRoom"); return kNoErr; }
+long LeaveSeqRoom(CCFEntryParms *) { CAppl::SaySeamOnce("LeaveSeqRoom"); return kNoErr; }
+long EnterAnimateRoom(CCFEntryParms *) { CAppl::SaySeamOnce("EnterAnimateRoom"); return kNoErr; }
+long LeaveAnimateRoom(CCFEntryParms *) { CAppl::SaySeamOnce("LeaveAnimateRoom"); return kNoErr; }
+long EnterOutRoom(CCFEntryParms *) { CAppl::SaySeamOnce("EnterOutRoom"); return kNoErr; }
 
 long LeaveOutRoom(CCFEntryParms *)
 {
-    Seam("LeaveOutRoom");
+    CAppl::SaySeamOnce("LeaveOutRoom");
     if (g_outButtons) g_outButtons->CloseActivePanel();
+    if (g_webDialog) g_webDialog->StopTyping();
     return kNoErr;
 }
 
-void ResetSeqPointerMode() { Seam("SeqPointerMode"); }
+void ResetSeqPointerMode() { CAppl::SaySeamOnce("SeqPointerMode"); }
 
 long SetUpInRoom(CElement *mapRoom)
 {
     // Only the button panel and the menus: the pebbles, floater, help and command-line files come with
     // the in room itself.
-    Seam("SetUpInRoom");
+    CAppl::SaySeamOnce("SetUpInRoom");
     if (!mapRoom) return kErrNotFound;
     if (!TheMainMenu) CreateMainMenus(mapRoom);
     for (const char *name : {"in room", "seq room", "animate room", "out room"})
@@ -92,60 +125,65 @@ long SetUpInRoom(CElement *mapRoom)
 
 long SetUpOutRoom(CElement *mapRoom)
 {
-    Seam("SetUpOutRoom");
-    if (mapRoom && !g_outButtons) g_outButtons = MakePanel(mapRoom->FindByPathName("out room"), "outButtonsContainer", 1);
+    CAppl::SaySeamOnce("SetUpOutRoom");
+    CElement *outRoom = mapRoom ? mapRoom->FindByPathName("out room") : nullptr;
+    if (outRoom && !g_outButtons) g_outButtons = MakePanel(outRoom, "outButtonsContainer", 1);
+    SetUpWebExport(outRoom);
     return kNoErr;
 }
 
-long SaveInRoomState(long) { Seam("SaveInRoomState"); return kNoErr; }
-long SaveSeqRoomState(long) { Seam("SaveSeqRoomState"); return kNoErr; }
-long SaveEditRoomState(long) { Seam("SaveEditRoomState"); return kNoErr; }
-long SaveOutRoomState(long) { Seam("SaveOutRoomState"); return kNoErr; }
+long SaveInRoomState(long) { CAppl::SaySeamOnce("SaveInRoomState"); return kNoErr; }
+long SaveSeqRoomState(long) { CAppl::SaySeamOnce("SaveSeqRoomState"); return kNoErr; }
+long SaveEditRoomState(long) { CAppl::SaySeamOnce("SaveEditRoomState"); return kNoErr; }
+long SaveOutRoomState(long) { CAppl::SaySeamOnce("SaveOutRoomState"); return kNoErr; }
 
 void TearDownInRoom()
 {
-    Seam("TearDownInRoom");
+    CAppl::SaySeamOnce("TearDownInRoom");
     delete g_inButtons;
     g_inButtons = nullptr;
     DestroyMainMenus();
 }
 
-void TearDownSeqRoom() { Seam("TearDownSeqRoom"); }
+void TearDownSeqRoom() { CAppl::SaySeamOnce("TearDownSeqRoom"); }
 
 void TearDownOutRoom()
 {
-    Seam("TearDownOutRoom");
+    CAppl::SaySeamOnce("TearDownOutRoom");
+    delete g_webDialog;
+    g_webDialog = nullptr;
+    CWWWDialog::SetShown(0);
     delete g_outButtons;
     g_outButtons = nullptr;
 }
 
-void TearDownAnimateRoom() { Seam("TearDownAnimateRoom"); }
+void TearDownAnimateRoom() { CAppl::SaySeamOnce("TearDownAnimateRoom"); }
 
 long FlattenDesktop(CStack &stack)
 {
-    Seam("CDesktop");
+    CAppl::SaySeamOnce("CDesktop");
     return stack.PushWord(0);
 }
 
 long ExpandDesktop(CStack &stack)
 {
-    Seam("CDesktop");
+    CAppl::SaySeamOnce("CDesktop");
     uint32_t count = 0;
     if (long err = stack.PopWord(count)) return err;
     return count == 0 ? kNoErr : kErrBadData;
 }
 
-void DeleteAllPebbles() { Seam("CDesktop"); }
-void CapturePlacements() { Seam("CPebbleSysOps"); }
+void DeleteAllPebbles() { CAppl::SaySeamOnce("CDesktop"); }
+void CapturePlacements() { CAppl::SaySeamOnce("CPebbleSysOps"); }
 
-bool MakeSettingsDialog(CElement *) { Seam("CSettingsDialog2"); return true; }
-bool MakePlaybackShortcuts(CElement *) { Seam("CPlaybackShortcuts"); return true; }
-bool MakePebbleOperations(CElement *) { Seam("CPebbleSysOps"); return true; }
-bool MakeDesktop(CElement *) { Seam("CDesktop"); return true; }
+bool MakeSettingsDialog(CElement *) { CAppl::SaySeamOnce("CSettingsDialog2"); return true; }
+bool MakePlaybackShortcuts(CElement *) { CAppl::SaySeamOnce("CPlaybackShortcuts"); return true; }
+bool MakePebbleOperations(CElement *) { CAppl::SaySeamOnce("CPebbleSysOps"); return true; }
+bool MakeDesktop(CElement *) { CAppl::SaySeamOnce("CDesktop"); return true; }
 
 bool MakePrintPreview()
 {
-    Seam("CPrintPreview");
+    CAppl::SaySeamOnce("CPrintPreview");
     g_printPreview = true;
     return true;
 }
@@ -153,15 +191,14 @@ bool MakePrintPreview()
 void DeleteRoomObjects() { g_printPreview = false; }
 
 bool BuilderPanelShown() { return false; }
-void SetBuilderPanelShown(uint8_t) { Seam("CSSCWidget"); }
+void SetBuilderPanelShown(uint8_t) { CAppl::SaySeamOnce("CSSCWidget"); }
 bool PrintPreviewShown() { return false; }
-void OpenPrintPreview() { Seam("CPrintPreview::Open"); }
+void OpenPrintPreview() { CAppl::SaySeamOnce("CPrintPreview::Open"); }
 void HidePrintPreview() {}
-bool WebDialogUp() { return false; }
-void ClosePlaybackShortcuts() { Seam("CPlaybackShortcuts::Close"); }
+void ClosePlaybackShortcuts() { CAppl::SaySeamOnce("CPlaybackShortcuts::Close"); }
 bool PrintPreviewExists() { return g_printPreview; }
-long PageSetup() { Seam("CPrintPreview::PageSetup"); return kErrCancelled; }
-long PrintSlides(long) { Seam("CPrintPreview::PrintSlides"); return kNoErr; }
+long PageSetup() { CAppl::SaySeamOnce("CPrintPreview::PageSetup"); return kErrCancelled; }
+long PrintSlides(long) { CAppl::SaySeamOnce("CPrintPreview::PrintSlides"); return kNoErr; }
 
 CInOutRoomButtons *GetInRoomButtons() { return g_inButtons; }
 CInOutRoomButtons *GetOutRoomButtons() { return g_outButtons; }

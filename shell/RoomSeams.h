@@ -1,7 +1,7 @@
 // Stand-ins for the rooms' own parts (the in and seq rooms, the animate and out rooms, and the objects the
 // room data makes for them) until those parts exist.
 //
-// Each does the least that keeps the room system running and says so once through CAppl::Say("seam", ...).
+// Each does the least that keeps the room system running and says so once through CAppl::SaySeamOnce.
 // The in room and the out room get their button panels here, so the panels work before the rooms do.
 #pragma once
 
@@ -60,7 +60,6 @@ void SetBuilderPanelShown(uint8_t shown);
 bool PrintPreviewShown();
 void OpenPrintPreview();
 void HidePrintPreview();
-bool WebDialogUp();
 // Closes the playback shortcuts panel when it is open.
 void ClosePlaybackShortcuts();
 // The print preview object exists: its page setup, and printing every slide without preview.

@@ -2,9 +2,11 @@
 
 #include "collect/CollectSeams.h"
 #include "collect/PlayFromSequence.h"
+#include "effects/WebExportServices.h"
 #include "engine/common/EngineMessages.h"
 #include "shell/kit/AppString.h"
 #include "shell/COrnashow.h"
+#include "shell/CRoomData.h"
 #include "shell/CTempFileTable.h"
 #include "shell/kit/CUITrans.h"
 #include "shell/kit/MainCanvasAccess.h"
@@ -38,4 +40,8 @@ void InstallRoomServices()
     play.mainCanvas = KitMainCanvas;
     play.currentRoom = CurrentRoom;
     SetPlayShowServices(play);
+
+    CWebExportServices web;
+    web.templateFolders = TemplateFolders;
+    SetWebExportServices(web);
 }

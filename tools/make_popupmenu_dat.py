@@ -94,6 +94,8 @@ string_sets = {
     "Font Size Strings": ["12 pt", "18 pt", "24 pt", "36 pt", "48 pt", "72 pt", "96 pt"],
     "Font Spacing Strings": ["80 %", "90 %", "100 %", "110 %", "125 %", "150 %"],
     "Font Shadow Strings": ["0 %", "25 %", "50 %", "75 %", "100 %"],
+    # Folders relative to the program: entry 0 the page templates, entry 1 the web page templates.
+    "win template folders": ["ornaos\\templates\\pages", "ornaos\\templates\\web"],
 }
 
 doc = {

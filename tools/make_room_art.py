@@ -334,6 +334,79 @@ def button_panel(mode, labels, icons, panel_text):
     return container(name, [0, 0, 600, 800], [big_row, small_row], visible=False, positioner=FULL)
 
 
+def slot_art(name, w, h, arrow=False):
+    """A white text field with a light rule; the template slot adds an amber mark at its right end."""
+    def px(x, y):
+        inside = rounded(x, y, w, h, 5)
+        rim = inside - rounded(x - 1, y - 1, w - 2, h - 2, 4)
+        col = mix(WHITE, RULE, max(0.0, min(1.0, rim)))
+        if arrow:
+            ax, ay = x - (w - 18), y - h / 2
+            if 0 <= ax <= 6 and abs(ay) <= 6 - ax:
+                col = AMBER
+        return col + (255 * inside,)
+    return png(name, w, h, px)
+
+
+def toggle_art(name, w, h, checked):
+    """The picture size toggle: a box, ticked (index 1) for small pictures, with room for its label."""
+    def px(x, y):
+        inside = rounded(x, y, w, h, 8)
+        col = mix(PANEL, SLATE, y / h)
+        rim = inside - rounded(x - 1, y - 1, w - 2, h - 2, 7)
+        col = mix(col, RULE, max(0.0, min(1.0, rim)) * 0.6)
+        bx, by = x - 8, y - (h - 16) // 2
+        if 0 <= bx < 16 and 0 <= by < 16:
+            box = rounded(bx, by, 16, 16, 3)
+            col = mix(col, WHITE if not checked else mix(SLATE, AMBER, 0.8), box)
+            if checked:
+                # A tick from (3, 8) down to (7, 12) and up to (13, 4).
+                d = min(abs((by - 8) - (bx - 3)) if 3 <= bx <= 7 else 9, abs((by - 12) + (bx - 7) * 8 / 6) if 7 <= bx <= 13 else 9)
+                col = mix(col, WHITE, max(0.0, min(1.0, 1.6 - d)))
+        return col + (240 * inside,)
+    return png(name, w, h, px)
+
+
+def dialog_button_art(name, w, h, pressed):
+    def px(x, y):
+        inside = rounded(x, y, w, h, 8)
+        base = mix(mix(SLATE, AMBER, 0.6), SLATE, y / h * 0.5) if pressed else mix(PANEL, SLATE, y / h)
+        rim = inside - rounded(x - 1, y - 1, w - 2, h - 2, 7)
+        col = mix(base, AMBER if pressed else RULE, max(0.0, min(1.0, rim)) * 0.9)
+        return col + (250 * inside,)
+    return png(name, w, h, px)
+
+
+def web_dialog():
+    """The web export dialog "htmlDialog": e-mail, link and template slots, the size toggle, Cancel, OK."""
+    w, h = 460, 330
+    face = panel("web_dialog.png", w, h, alpha=245, radius=14)
+    slot = slot_art("web_slot.png", 420, 28)
+    template_slot = slot_art("web_template_slot.png", 420, 28, arrow=True)
+    toggles = [toggle_art("web_size_large.png", 280, 30, False), toggle_art("web_size_small.png", 280, 30, True)]
+    buttons = [dialog_button_art("web_button.png", 96, 30, False), dialog_button_art("web_button_pressed.png", 96, 30, True)]
+
+    def labelled_slot(label_name, label, slot_name, picture, top):
+        return [text(label_name, [top, 20, top + 18, 300], label, "dialog label", origin=[2, 13]),
+                image(slot_name + " face", [top + 18, 20, top + 46, 440], [picture]),
+                text(slot_name, [top + 18, 20, top + 46, 440], "", "dialog slot", origin=[6, 19])]
+
+    def button(name, label, left):
+        return image(name, [282, left, 312, left + 96], buttons, children=[
+            text(name + " label", [0, 0, 30, 96], label, "dialog button", origin=[48, 20], align="center")])
+
+    kids = [text("web title", [12, 20, 40, 440], "Export the show as web pages", "dialog title", origin=[2, 20])]
+    kids += labelled_slot("emailAddress", "E-mail address", "emailSlot", slot, 48)
+    kids += labelled_slot("webLink", "Web link", "webSlot", slot, 102)
+    kids += labelled_slot("template", "Page template (press to change)", "templateSlot", template_slot, 156)
+    kids += [text("picture size", [212, 20, 230, 300], "Picture size", "dialog label", origin=[2, 13]),
+             image("scalePictures", [230, 20, 260, 300], toggles, children=[
+                 text("scale label", [0, 32, 30, 280], "Small pictures, 320 x 240", "dialog button", origin=[0, 20])]),
+             button("cancel", "Cancel", 236), button("ok", "OK", 344)]
+    return container("htmlDialog", [110, 28, 110 + h, 28 + w], [image("frame", [0, 0, h, w], [face], children=kids)],
+                     visible=False, priority=0x6000)
+
+
 FRAME = []
 
 
@@ -385,6 +458,12 @@ def main():
         "credits": {"size": 15, "colour": [255, 214, 220, 230]},
         "credits head": {"size": 22, "colour": [255, 236, 170, 70]},
         "progress": {"size": 13, "colour": [255, 214, 220, 230]},
+        "dialog title": {"size": 16, "colour": [255, 214, 220, 230]},
+        "dialog label": {"size": 12, "colour": [255, 150, 160, 178]},
+        "dialog slot": {"size": 13, "colour": [255, 20, 24, 32]},
+        "dialog button": {"size": 12, "colour": [255, 230, 234, 240]},
+        # The web dialog's text entry canvas takes its style by this name.
+        "textEntryBox": {"size": 13, "colour": [255, 20, 24, 32]},
     })
     images = dict(background["images"])
     images.update({"6025": "images/slideframe_empty.png", "6026": "images/slideframe_overlay.png"})
@@ -417,7 +496,7 @@ def main():
                                     container("floater", [0, 0, 60, 60], visible=False)], "in"),
         room("seq room", "sequence", [], "seq"),
         room("animate room", "animate", [], "animate"),
-        room("out room", "output", [button_panel("out", OUT_LABELS, ICONS[6:], "PRINT PREVIEW")], "out"),
+        room("out room", "output", [button_panel("out", OUT_LABELS, ICONS[6:], "PRINT PREVIEW"), web_dialog()], "out"),
         pebbles, paths,
     ], positioner=FULL, priority=10, userData=[0, 0, 0, 0], kind="map")
 

@@ -39,8 +39,7 @@ public:
     }
     long ReadHeader(uint8_t) override
     {
-        static std::set<std::string> said;
-        if (said.insert(name_).second) CAppl::Say("seam", name_);
+        CAppl::SaySeamOnce(name_);
         return kErrBadData;
     }
     long ReadLines(char *, int32_t) override { return kErrState; }
@@ -284,13 +283,15 @@ long TermImageLinks()
     return kNoErr;
 }
 
-long LoadLinkImage(CImage *&picture, CImLink *link, uint8_t allowRelocation, int32_t boxW, int32_t boxH)
+namespace {
+
+// Finds the link's file as LoadLinkImage describes and reads it with load (on the link, or a copy of it
+// that names the file found).
+template <typename Load>
+long LoadFoundLink(CImage *&picture, CImLink *link, uint8_t allowRelocation, Load load)
 {
     picture = nullptr;
     if (!link) return KelvoSetError_(kErrFileNotFound);
-    auto load = [&](const CImLink &from) {
-        return boxW > 0 || boxH > 0 ? from.LoadImageReduced(picture, boxW, boxH) : from.LoadImage(picture);
-    };
     const CFileSp reference = link->FileSpec();
     if (!reference.IsEmpty() && CFile::Exists(reference) == kNoErr) return load(*link);
 
@@ -311,6 +312,25 @@ long LoadLinkImage(CImage *&picture, CImLink *link, uint8_t allowRelocation, int
     CImLink elsewhere(*link);
     elsewhere.SetFileSpec(found);
     return load(elsewhere);
+}
+
+} // namespace
+
+long LoadLinkImage(CImage *&picture, CImLink *link, uint8_t allowRelocation)
+{
+    return LoadLinkImage(picture, link, allowRelocation, 0, 0);
+}
+
+long LoadLinkImage(CImage *&picture, CImLink *link, uint8_t allowRelocation, int32_t wantW, int32_t wantH)
+{
+    return LoadFoundLink(picture, link, allowRelocation,
+                         [&](const CImLink &from) { return from.LoadImage(picture, wantW, wantH); });
+}
+
+long LoadLinkImageReduced(CImage *&picture, CImLink *link, uint8_t allowRelocation, int32_t boxW, int32_t boxH)
+{
+    return LoadFoundLink(picture, link, allowRelocation,
+                         [&](const CImLink &from) { return from.LoadImageReduced(picture, boxW, boxH); });
 }
 
 long LoadLinkThumbnail(CImage *&picture, CImLink *link, uint8_t allowRelocation)

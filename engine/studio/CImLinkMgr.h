@@ -59,10 +59,13 @@ long TermImageLinks();
 // The whole picture of a link, looking for a moved file where it points, in the open show's media folder
 // by leaf, then in the application's "images" folder. A file found elsewhere repoints the link when
 // relocation is allowed and this is the main thread; otherwise the found file is only loaded. -43 when
-// the file is found nowhere, else the load's code. With a box (boxW, boxH) the picture is decoded no
-// larger than its fit inside the box needs (CImLink::LoadImageReduced); the caller fits it.
-long LoadLinkImage(CImage *&picture, CImLink *link, uint8_t allowRelocation = 1, int32_t boxW = 0,
-                   int32_t boxH = 0);
+// the file is found nowhere, else the load's code.
+long LoadLinkImage(CImage *&picture, CImLink *link, uint8_t allowRelocation = 1);
+// The same, decoded and fitted inside wantW x wantH with its aspect kept (0 x 0: the whole picture).
+long LoadLinkImage(CImage *&picture, CImLink *link, uint8_t allowRelocation, int32_t wantW, int32_t wantH);
+// The same, decoded no larger than its fit inside boxW x boxH needs and not resampled
+// (CImLink::LoadImageReduced); the caller fits it.
+long LoadLinkImageReduced(CImage *&picture, CImLink *link, uint8_t allowRelocation, int32_t boxW, int32_t boxH);
 // The link's thumbnail (100 pixels). A missing file is looked for in the open show's media folder, or,
 // with no show open, in the "images" folder.
 long LoadLinkThumbnail(CImage *&picture, CImLink *link, uint8_t allowRelocation = 1);

@@ -32,7 +32,7 @@ long CImPage::Render(CImage *target, float progress, bool in)
     // Decoded no larger than the page needs; a square box of the longer side covers a turned page too.
     const int32_t side = std::max(target->Width(), target->Height());
     // Off the main thread a moved file is only read, never relinked: the link table is the main thread's.
-    long err = LoadLinkImage(loaded, link, CAppl::IsMainThread() ? 1 : 0, side, side);
+    long err = LoadLinkImageReduced(loaded, link, CAppl::IsMainThread() ? 1 : 0, side, side);
     std::unique_ptr<CImage> picture(loaded);
     if (err != kNoErr) return err;
     if (!picture || !picture->IsValid()) return kErrMemory;

@@ -17,7 +17,6 @@
 #include "vorn/plugin/CBaseTransition.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -31,16 +30,10 @@ CPlayerServices g_services;
 // The running playback's baton; main thread only.
 CPlaybackBaton *g_running = nullptr;
 
-void SaySeamOnce(const char *name)
-{
-    static std::atomic<bool> said{false};
-    if (!said.exchange(true)) CAppl::Say("seam", name);
-}
-
 bool ShortcutsPanelExists()
 {
     if (g_services.shortcutsPanelExists) return g_services.shortcutsPanelExists();
-    SaySeamOnce("CPlaybackShortcuts (no playback shortcuts panel)");
+    CAppl::SaySeamOnce("CPlaybackShortcuts (no playback shortcuts panel)");
     return false;
 }
 
@@ -385,27 +378,42 @@ void CPlayer::WaitPageDelay(float displayTime)
     waitingFor_ = displayTime;
     delayAdjustment_ = std::max(delayAdjustment_, -displayTime);
     const double wait = std::max(double(displayTime) + double(delayAdjustment_), 0.0);
+    auto due = [&] { return double(timer.DeltaMicroSeconds()) * 1e-6 >= wait; };
+    // The time does not run out while paused; a wait that is not a number of seconds never ends.
+    const double micros = wait * 1e6;
+    const uint64_t until = micros >= 0.0 && micros < 1e15 ? timer.StartMicros() + uint64_t(std::ceil(micros))
+                                                          : CAppl::kNoDeadline;
     for (;;) {
-        Yield();
-        CAppl::Heartbeat(1, 1, 0);
+        const uint8_t paused = pause_;
+        PassUntil([&] { return Stopped() || clickToAdvance_ || pause_ != paused || (!pause_ && due()); },
+                  paused ? CAppl::kNoDeadline : until);
         if (Stopped() || clickToAdvance_) return;
-        if (pause_) continue;
-        if (double(timer.DeltaMicroSeconds()) * 1e-6 >= wait) return;
+        if (!pause_ && due()) return;
     }
 }
 
 void CPlayer::ClickWait()
 {
     advance_ = back_ = 0;
-    while (clickToAdvance_ && !Stopped() && !advance_ && !back_) {
-        Yield();
-        CAppl::Heartbeat(1, 1, 0);
-    }
+    auto waiting = [this] { return clickToAdvance_ && !Stopped() && !advance_ && !back_; };
+    if (waiting()) PassUntil([&] { return !waiting(); }, CAppl::kNoDeadline);
 }
 
 void CPlayer::WaitButtonUp()
 {
-    while (CPlatform::ButtonDown()) Yield();
+    if (CPlatform::ButtonDown()) PassUntil([] { return !CPlatform::ButtonDown(); }, CAppl::kNoDeadline);
+}
+
+void CPlayer::PassUntil(const std::function<bool()> &done, uint64_t untilMicros)
+{
+    Yield();
+    CAppl::PassUntil(
+        [&] {
+            if (done()) return true;
+            Yield();
+            return false;
+        },
+        untilMicros);
 }
 
 void CPlayer::AnimatePageText(CImage *screen, CPage *page, bool in)

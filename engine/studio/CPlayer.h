@@ -86,6 +86,8 @@ private:
     void WaitPageDelay(float displayTime);
     void ClickWait();
     void WaitButtonUp();
+    // Loop passes, the render thread getting a turn before each, until done holds or the time comes.
+    void PassUntil(const std::function<bool()> &done, uint64_t untilMicros);
     void AnimatePageText(CImage *screen, CPage *page, bool in);
     // Frees both slots and renders the page at the page index into B, for a jump.
     void JumpTo(long index);

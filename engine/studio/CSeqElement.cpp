@@ -28,10 +28,8 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
-#include <mutex>
 #include <new>
 #include <map>
-#include <set>
 #include <string>
 #include <utility>
 
@@ -47,14 +45,6 @@ constexpr int32_t kFrameOverlayImage = 6026;
 constexpr uint32_t kDefaultEmptySlotColour = 0xFF3F3F3Fu;
 
 CSeqElementServices g_services;
-std::mutex g_seamMutex;
-std::set<std::string> g_saidSeams;
-
-void SaySeam(const char *name)
-{
-    std::lock_guard<std::mutex> lock(g_seamMutex);
-    if (g_saidSeams.insert(name).second) CAppl::Say("seam", name);
-}
 
 void AskTabletOk(const std::string &text)
 {
@@ -62,14 +52,14 @@ void AskTabletOk(const std::string &text)
         g_services.askTablet(text);
         return;
     }
-    SaySeam("AskTablet");
+    CAppl::SaySeamOnce("AskTablet");
     EngineMessages::Notify(text);
 }
 
 long LocateSoundFile(CFileSp &spec, bool ask)
 {
     if (g_services.locateSoundFile) return g_services.locateSoundFile(spec, ask);
-    SaySeam("CNanoFilmstrip::LocateSoundFile");
+    CAppl::SaySeamOnce("CNanoFilmstrip::LocateSoundFile");
     return kErrFileNotFound;
 }
 
@@ -78,7 +68,7 @@ void SequenceChanged()
     if (g_services.sequenceChanged)
         g_services.sequenceChanged();
     else
-        SaySeam("sequence changed flag");
+        CAppl::SaySeamOnce("sequence changed flag");
 }
 
 bool FileExists(const CFileSp &spec) { return !spec.IsEmpty() && CFile::Exists(spec) == kNoErr; }

@@ -37,7 +37,7 @@ long SavePictureToMedia(CSavedFile &show, CImLink *&link, CImLink *picture)
     const bool sized =
         declared.x > 0 && declared.y > 0 && CSavedFile::MediaPictureSize(declared.x, declared.y, w, h) == kNoErr;
     CImage *loaded = nullptr;
-    if (long rc = sized ? LoadLinkImage(loaded, picture, 1, w, h) : LoadLinkImage(loaded, picture)) return rc;
+    if (long rc = sized ? LoadLinkImageReduced(loaded, picture, 1, w, h) : LoadLinkImage(loaded, picture)) return rc;
     std::unique_ptr<CImage> source(loaded);
     if (!source || !source->IsValid()) return kErrMemory;
     if (!sized)

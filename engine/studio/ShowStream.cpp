@@ -26,7 +26,6 @@ namespace ShowStream {
 namespace {
 
 CServices g_services;
-bool g_saidAsk = false;
 std::atomic<long> g_told{0};
 
 } // namespace
@@ -43,10 +42,7 @@ void Tell(long appString)
         g_services.askTablet(text);
         return;
     }
-    if (!g_saidAsk) {
-        g_saidAsk = true;
-        CAppl::Say("seam", "AskTablet");
-    }
+    CAppl::SaySeamOnce("AskTablet");
     EngineMessages::Notify(text);
 }
 

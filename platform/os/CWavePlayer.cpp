@@ -1,18 +1,11 @@
 #include "os/CWavePlayer.h"
 
+#include "kelvo/app/CTimer.h"
 #include "kelvo/core/RegularFile.h"
 #include "kelvo/core/ResultCodes.h"
 #include "os/CAudioOut.h"
 
 #include <SDL_mixer.h>
-
-#include <chrono>
-
-static uint64_t NowMs()
-{
-    using namespace std::chrono;
-    return static_cast<uint64_t>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
-}
 
 CWavePlayer &CWavePlayer::Instance()
 {
@@ -22,7 +15,7 @@ CWavePlayer &CWavePlayer::Instance()
 
 void CWavePlayer::Record(WaveRequest request)
 {
-    request.timeMs = NowMs();
+    request.timeMs = CTimer::NowMilliSeconds();
     requests_.push_back(std::move(request));
 }
 

@@ -29,13 +29,6 @@ CUITrans::Factory &TheFactory()
     return factory;
 }
 
-bool SaidOnce(bool &flag)
-{
-    bool first = !flag;
-    flag = true;
-    return first;
-}
-
 // The program's transition manager, made at room set-up; without it nothing can be made (6).
 long FromTransitionManager(CBaseTransition **out, CImage *output, CImage *from, CImage *to, const char *name)
 {
@@ -48,8 +41,7 @@ long FromTransitionManager(CBaseTransition **out, CImage *output, CImage *from, 
 // The benchmark's report goes to the ask tablet, which is still to come.
 void ReportOnAskTablet(const char *text)
 {
-    static bool said = false;
-    if (SaidOnce(said)) CAppl::Say("seam", "AskTablet");
+    CAppl::SaySeamOnce("AskTablet");
     CAppl::Say("ask", text);
 }
 

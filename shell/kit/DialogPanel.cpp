@@ -2,11 +2,8 @@
 
 #include "kelvo/app/CAppl.h"
 
-#include <atomic>
-
 namespace {
 long (*g_source)() = nullptr;
-std::atomic<bool> g_said{false};
 }
 
 void SetDialogModeSource(long (*source)()) { g_source = source; }
@@ -14,6 +11,6 @@ void SetDialogModeSource(long (*source)()) { g_source = source; }
 long DialogMode()
 {
     if (g_source) return g_source();
-    if (!g_said.exchange(true)) CAppl::Say("seam", "DialogMode");
+    CAppl::SaySeamOnce("DialogMode");
     return 0;
 }

@@ -38,8 +38,14 @@ public:
     // folders); the file spec gets the POSIX path. The empty text gives the folder itself. 2 when too long.
     static long ResolveApplRelative(const char *text, CFileSp &spec);
     static long ResolveApplRelative(const char *text, std::string &path);
+    // Asks the user for a folder with the prompt as the dialog's title; folder gets its path with a
+    // closing '/'. 0; 24 when the user cancelled (folder is then left as it was), another code when the
+    // dialog failed. Defined with the system's dialogs in os/ (vornos), which every caller links.
+    static long GetDirectory(const char *prompt, CFileSp &folder);
 
     static CiRect KelvoDesktop();
+    // The system's own dialogs (file chooser, print dialog) can be shown: a real window is up.
+    static bool HasNativeDialogs();
     static bool IsFrontProcess();
     static bool Minimized();
     static void *AppInstance();

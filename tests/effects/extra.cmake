@@ -1,0 +1,7 @@
+# The web export's program runs start the authoring program on a show that vorn_web_show writes.
+add_executable(vorn_web_show ${CMAKE_CURRENT_LIST_DIR}/tools/MakeWebShow.cpp)
+target_link_libraries(vorn_web_show PRIVATE vorn_engine pixwell kelvo)
+set_target_properties(vorn_web_show PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+if(TARGET test_effects AND TARGET vornstudio)
+  add_dependencies(test_effects vornstudio vorn_resources vorn_web_show)
+endif()
