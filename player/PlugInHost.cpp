@@ -1,10 +1,7 @@
 #include "player/PlugInHost.h"
 
-<<<<<<< HEAD
 #include "engine/common/CTxElem.h"
-=======
 #include "engine/common/PlugInHandshake.h"
->>>>>>> loop
 #include "kelvo/app/CAppl.h"
 #include "kelvo/app/CPlatform.h"
 #include "kelvo/core/ResultCodes.h"
@@ -31,10 +28,6 @@ const SPlugInHost &AnimationHost()
 {
     static const SAnimTextAccess access = MakeTextAccess();
     static const SPlugInHost host{VornPlugInLayout(), &access};
-<<<<<<< HEAD
-=======
-    CAppl::SaySeamOnce("player text access: animators get no glyphs until the player's layout pages exist");
->>>>>>> loop
     return host;
 }
 
