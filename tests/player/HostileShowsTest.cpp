@@ -128,6 +128,8 @@ TEST_F(HostileShowsTest, EndSoonAfterEscWithinTheirMemory)
     };
     const char *kNotFound = "vorn: ask: The show file cannot be found.";
     const char *kUnreadable = "vorn: notify: The picture 1a.jpg cannot be read.";
+    // The player's word for a show of which no page can be shown.
+    const char *kNoPage = "vorn: notify: The filmstrip has been corrupted.";
     const std::vector<Case> cases = {
         {"a FIFO as the show",
          [&] {
@@ -147,7 +149,7 @@ TEST_F(HostileShowsTest, EndSoonAfterEscWithinTheirMemory)
              mkfifo(Path("FifoPictureMedia/1a.jpg").c_str(), 0600);
              return show;
          },
-         nullptr, kUnreadable},
+         kNoPage, kUnreadable},
         {"a FIFO as the sound",
          [&] {
              std::string show = WriteShow("FifoSound", kCopy + "FifoSoundMedia\\1a.jpg", Path("FifoSoundMedia/1s.wav"));
@@ -163,7 +165,7 @@ TEST_F(HostileShowsTest, EndSoonAfterEscWithinTheirMemory)
              return show;
          },
          nullptr},
-        {"/dev/zero as the picture", [&] { return WriteShow("ZeroPicture", "/dev/zero"); }, nullptr,
+        {"/dev/zero as the picture", [&] { return WriteShow("ZeroPicture", "/dev/zero"); }, kNoPage,
          "vorn: notify: The picture zero cannot be read."},
         {"a directory as the picture",
          [&] {
@@ -171,14 +173,14 @@ TEST_F(HostileShowsTest, EndSoonAfterEscWithinTheirMemory)
              fs::create_directories(Path("FolderPictureMedia/1a.jpg"));
              return show;
          },
-         nullptr, kUnreadable},
+         kNoPage, kUnreadable},
         {"the progressive scan bomb",
          [&] {
              std::string show = WriteShow("ScanBomb", kCopy + "ScanBombMedia\\1a.jpg");
              WritePicture("ScanBomb", bombs::ScanBomb(8192, 8192, 1000));
              return show;
          },
-         nullptr, kUnreadable},
+         kNoPage, kUnreadable},
         {"a scan bomb inside the limits",
          [&] {
              std::string show = WriteShow("InsideBomb", kCopy + "InsideBombMedia\\1a.jpg");

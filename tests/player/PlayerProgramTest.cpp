@@ -234,14 +234,16 @@ TEST_F(PlayerRunTest, ShowsWithMissingOrUnreadablePictures)
     }
 }
 
-TEST_F(PlayerRunTest, AFolderOrAJunkFileIsADamagedShow)
+TEST_F(PlayerRunTest, AFolderIsAMissingShowAndAJunkFileADamagedOne)
 {
     const std::string good = WriteShow("Trip.sas", true);
     testshow::Write(Path("Junk.sas"), {1, 2, 3, 4, 5, 6, 7, 8});
-    // A folder on the command line, then a junk file chosen in the dialog, then a good show.
+    // A folder on the command line (no show file: told as a missing one), then a junk file chosen in the
+    // dialog, then a good show.
     PlayerRun run = Player(Dir(), Path("Junk.sas") + ";" + good);
     EXPECT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(run.Count("vorn: notify: The filmstrip has been corrupted."), 2u) << run.err;
+    EXPECT_EQ(run.Count(kMissing), 1u) << run.err;
+    EXPECT_EQ(run.Count("vorn: notify: The filmstrip has been corrupted."), 1u) << run.err;
     EXPECT_EQ(run.Count("vorn: notify:"), 2u) << run.err;
     EXPECT_TRUE(run.Says(kLoaded)) << run.err;
 }
