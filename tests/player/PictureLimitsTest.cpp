@@ -17,6 +17,9 @@
 #include "kelvo/gfx/CImage.h"
 #include "kelvo/gfx/PictureLimits.h"
 #include "pixwell/LoadPicture.h"
+#include "player/CPage.h"
+#include "player/CPlayer.h"
+#include "player/CShow.h"
 #include "player/CSideShow.h"
 #include "player/JpegPictures.h"
 
@@ -186,6 +189,37 @@ TEST_F(PictureLimitsTest, ThePlayersDecodesStopForEscOnTheMainThreadOnly)
     EXPECT_EQ(onLoader, kNoErr);
     CPlatform::FlushQueue();
     EXPECT_EQ(Read(reader, bytes), kNoErr);
+}
+
+// A page whose decode Esc stopped.
+class StoppedPage : public player::CPage {
+public:
+    StoppedPage() { TakeTransition("Cut", 0.5f); }
+    long Render(CImage *, float, bool) override
+    {
+        ++renders;
+        return kErrCancelled;
+    }
+    int renders = 0;
+};
+
+TEST_F(PictureLimitsTest, AFirstPageStoppedByEscEndsThePlayerWithoutTryingTheRest)
+{
+    KelvoSysTerminate_(0);
+    ASSERT_NE(CBackend::Start(CBackend::Type::Offscreen), nullptr);
+    player::SlideTable none(CMemPool::Objects(), 0, 4);
+    player::CShow show(none, "Cut", 640, 480, CFileSp());
+    auto *first = new StoppedPage, *second = new StoppedPage;
+    show.AddPage(first);
+    show.AddPage(second);
+    CImage target(640, 480);
+    player::CPlayer stopped(&show, nullptr, 0, 0, 0, 0, 1);
+    // Not "no page can be shown": the show is fine, the user is leaving.
+    EXPECT_EQ(stopped.NextPage(nullptr, &target, 0), kErrCancelled);
+    EXPECT_EQ(first->renders, 1);
+    EXPECT_EQ(second->renders, 0);
+    EXPECT_FALSE(stopped.IsValid());
+    KelvoSysTerminate_(0);
 }
 
 }  // namespace
