@@ -3,6 +3,8 @@
 //
 // The first byte picks how the rest becomes the file: odd bytes give the rest as the whole file; even bytes
 // give the rest as the show stream behind a correct checksum word, so the fuzzer reaches the records.
+#include "FuzzFiles.h"
+
 #include "kelvo/app/CAppl.h"
 #include "kelvo/core/ByteOrder.h"
 #include "player/CSeqElement.h"
@@ -23,7 +25,7 @@ namespace {
 std::string Folder()
 {
     static std::string folder = [] {
-        auto dir = std::filesystem::temp_directory_path() / ("vorn_fuzz_player_" + std::to_string(getpid()));
+        const std::filesystem::path dir = fuzzfiles::Folder();
         std::filesystem::create_directories(dir / "TripMedia");
         std::ofstream(dir / "TripMedia" / "1a.jpg", std::ios::binary) << "\xFF\xD8\xFF\xD9";
         player::SetPlayerStringsPath((dir / "no-strings.dat").string());
