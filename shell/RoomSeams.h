@@ -51,7 +51,6 @@ bool MakeSettingsDialog(CElement *panel);
 bool MakePlaybackShortcuts(CElement *panel);
 bool MakePebbleOperations(CElement *surface);
 bool MakeDesktop(CElement *surface);
-bool MakePrintPreview();
 void DeleteRoomObjects();
 
 // The show builder (in room) and the print preview (out room) the seventh button opens.
@@ -62,7 +61,8 @@ void OpenPrintPreview();
 void HidePrintPreview();
 // Closes the playback shortcuts panel when it is open.
 void ClosePlaybackShortcuts();
-// The print preview object exists: its page setup, and printing every slide without preview.
+// The room data's print preview exists: its page setup, and printing slot index's slide or every
+// slide (-1) without a preview.
 bool PrintPreviewExists();
 long PageSetup();
 long PrintSlides(long index);

@@ -419,7 +419,8 @@ long MapRoomKeyHandler(CElement *map, CElement **taken, CKeyEvent &key, const CP
 {
     if (!key.command && !key.control) return kNoErr;
     int letter = key.vk >= 'A' && key.vk <= 'Z' ? key.vk : std::toupper(key.ch);
-    if (!std::strchr("POSNMB", letter) || letter == 0) return kNoErr;
+    // Q, Z and Y act as the main menu's labels say; a room that handles undo itself takes Z and Y first.
+    if (!std::strchr("POSNMBQZY", letter) || letter == 0) return kNoErr;
     if (letter == 'B' && !key.shift) return kNoErr;
     if (taken) *taken = map;
     // A key comes as a key-down and then as its character: the key-down acts, the character is only taken.
@@ -450,6 +451,18 @@ long MapRoomKeyHandler(CElement *map, CElement **taken, CKeyEvent &key, const CP
     case 'B': {
         CUITrans benchmark(0);
         benchmark.Benchmark();
+        break;
+    }
+    case 'Q':
+        // Through the quit question, as the menu's Quit; a dialog panel open refuses it with a beep.
+        if (CAppl *app = CAppl::Appl()) app->Stop();
+        break;
+    case 'Z':
+    case 'Y': {
+        CUndoData *record = UndoRecord();
+        const bool can = record && record->perform && (letter == 'Z' ? record->canUndo : record->canRedo);
+        if (can) record->perform(record);
+        else KelvoBeep_();
         break;
     }
     }

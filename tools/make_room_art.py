@@ -449,8 +449,11 @@ def main():
         ask = json.load(f)
     with open(os.path.join(DATA, "background.dat")) as f:
         background = json.load(f)
+    with open(os.path.join(DATA, "printpreview.dat")) as f:
+        printing = json.load(f)
 
     styles = dict(ask.get("styles", {}))
+    styles.update(printing["styles"])
     styles.update({
         "room title": {"size": 20, "colour": [200, 214, 220, 230]},
         "app name": {"size": 17, "colour": [255, 214, 220, 230]},
@@ -496,7 +499,8 @@ def main():
                                     container("floater", [0, 0, 60, 60], visible=False)], "in"),
         room("seq room", "sequence", [], "seq"),
         room("animate room", "animate", [], "animate"),
-        room("out room", "output", [button_panel("out", OUT_LABELS, ICONS[6:], "PRINT PREVIEW"), web_dialog()], "out"),
+        room("out room", "output", [button_panel("out", OUT_LABELS, ICONS[6:], "PRINT PREVIEW"), web_dialog(),
+                                    printing["elements"]["printPreview"]], "out"),
         pebbles, paths,
     ], positioner=FULL, priority=10, userData=[0, 0, 0, 0], kind="map")
 
@@ -555,7 +559,7 @@ def main():
             "pr strings": ["processing, please wait..."],
         },
         "images": images, "styles": styles,
-        "elements": {"murv gradient": gradient},
+        "elements": {"murv gradient": gradient, "printText": printing["elements"]["printText"]},
         "canvases": {"ornashow": canvas, "splash screen": splash},
     }
     with open(os.path.join(DATA, "ornashow.dat"), "w") as f:

@@ -22,7 +22,7 @@ namespace {
 
 const std::vector<std::string> kStartAndQuit = {
     "CreateDragNDrop", "SeqPointerMode", "CSettingsDialog2", "CPlaybackShortcuts", "CPebbleSysOps", "CDesktop",
-    "CPrintPreview", "SetUpOutRoom", "SetUpInRoom", "CSSCWidget", "AVIFileInit", "EnterInRoom", "DialogMode",
+    "SetUpOutRoom", "SetUpInRoom", "CSSCWidget", "AVIFileInit", "EnterInRoom", "DialogMode",
     "AVIFileExit", "SaveInRoomState", "SaveSeqRoomState", "SaveEditRoomState", "SaveOutRoomState",
     "TearDownInRoom", "TearDownSeqRoom", "TearDownOutRoom", "TearDownAnimateRoom", "DeleteDragNDrop"};
 

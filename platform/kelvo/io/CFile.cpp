@@ -373,6 +373,7 @@ long CFile::ReplaceContents(const std::string &posixPath, const void *data, size
     int fd = MakeSaveTemporary(target, temp);
     if (fd < 0) return KelvoWinError_(errno);
     long rc = WriteAll(fd, static_cast<const uint8_t *>(data), size, posixPath);
+    if (rc == kNoErr) rc = Fault(EOp::kSync, temp, none);
     if (rc == kNoErr && ::fsync(fd) != 0) rc = WriteError(errno);
     // The new file is made 0666 less the umask; a replaced one keeps its owner and mode. Only root may
     // give a file away, so a changed owner is kept where the system allows it.
@@ -389,12 +390,20 @@ long CFile::ReplaceContents(const std::string &posixPath, const void *data, size
         ::unlink(temp.c_str());
         return rc;
     }
-    int dir = ::open(FolderOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0) {
-        ::fsync(dir);
-        ::close(dir);
-    }
+    // The new file is in place: a folder that cannot be flushed now does not undo that.
+    SyncToDisk(FolderOf(target));
     return kNoErr;
+}
+
+long CFile::SyncToDisk(const std::string &posixPath)
+{
+    size_t none = 0;
+    if (long rc = Fault(EOp::kSync, posixPath, none)) return rc;
+    int fd = ::open(posixPath.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return KelvoWinError_(errno);
+    long rc = ::fsync(fd) == 0 ? kNoErr : WriteError(errno);
+    ::close(fd);
+    return rc;
 }
 
 CTmpFile::CTmpFile()
