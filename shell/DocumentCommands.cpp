@@ -16,6 +16,8 @@
 #include "pixwell/CImLink.h"
 #include "shell/kit/AppString.h"
 #include "shell/kit/CAskTablet.h"
+#include "shell/kit/DialogPanel.h"
+#include "effects/PagePanels.h"
 #include "shell/CGetPutFile.h"
 #include "shell/CSaveQuestion.h"
 #include "shell/FileSpecHelpers.h"
@@ -85,7 +87,7 @@ long AskChoice(const CSaveQuestion &q)
     return answer == kNoErr || answer == kErrNo ? answer : kErrCancelled;
 }
 
-long DialogMode() { return g_services.dialogMode ? g_services.dialogMode() : PendingServices::DialogMode(); }
+long OpenDialogMode() { return g_services.dialogMode ? g_services.dialogMode() : DialogMode(); }
 
 void MarkPebblesInShow(uint8_t value, uint8_t selectedOnly)
 {
@@ -96,13 +98,13 @@ void MarkPebblesInShow(uint8_t value, uint8_t selectedOnly)
     CAppl::SaySeamOnce("CPebbleSysOps::MarkPebblesInShow");
 }
 
-void RefreshAnimatePanels(long refreshStrip)
+void RefreshPanelsAfterShowChange()
 {
     if (g_services.refreshAnimatePanels) {
-        g_services.refreshAnimatePanels(refreshStrip);
+        g_services.refreshAnimatePanels(1);
         return;
     }
-    CAppl::SaySeamOnce("RefreshAnimatePanels");
+    RefreshAnimatePanels(1);
 }
 
 bool ShowFileOpen()
@@ -294,7 +296,7 @@ long NewShow(uint8_t untitled)
     if (untitled) SequenceFile::ResetShowFile(*strip);
     strip->changed = 1;
     strip->GoToFirst();
-    RefreshAnimatePanels(1);
+    RefreshPanelsAfterShowChange();
     if (big) big->UpdateCounters();
     return kNoErr;
 }
@@ -389,7 +391,7 @@ long OpenShow(const CFileSp *given, CNanoFilmstrip *strip)
     if (rc == kErrCancelled) strip->changed = 1;
     strip->BuildThumbs();
     if (CFilmstrip *big = GetFilmstrip()) big->UpdateCounters();
-    RefreshAnimatePanels(1);
+    RefreshPanelsAfterShowChange();
     return damage;
 }
 
@@ -472,7 +474,7 @@ void RefreshFilmstrips()
 
 long NewCommand()
 {
-    if (DialogMode() != 0) {
+    if (OpenDialogMode() != 0) {
         KelvoBeep_();
         return kErrState;
     }
@@ -481,7 +483,7 @@ long NewCommand()
 
 long OpenCommand()
 {
-    if (DialogMode() != 0) {
+    if (OpenDialogMode() != 0) {
         KelvoBeep_();
         return kErrState;
     }

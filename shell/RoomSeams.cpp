@@ -123,8 +123,6 @@ long LeaveInRoom(CCFEntryParms *)
 
 long EnterSeqRoom(CCFEntryParms *) { CAppl::SaySeamOnce("EnterSeqRoom"); return kNoErr; }
 long LeaveSeqRoom(CCFEntryParms *) { CAppl::SaySeamOnce("LeaveSeqRoom"); return kNoErr; }
-long EnterAnimateRoom(CCFEntryParms *) { CAppl::SaySeamOnce("EnterAnimateRoom"); return kNoErr; }
-long LeaveAnimateRoom(CCFEntryParms *) { CAppl::SaySeamOnce("LeaveAnimateRoom"); return kNoErr; }
 long EnterOutRoom(CCFEntryParms *) { CAppl::SaySeamOnce("EnterOutRoom"); return kNoErr; }
 
 long LeaveOutRoom(CCFEntryParms *)
@@ -173,7 +171,6 @@ long SetUpOutRoom(CElement *mapRoom)
 
 long SaveInRoomState(long) { CAppl::SaySeamOnce("SaveInRoomState"); return kNoErr; }
 long SaveSeqRoomState(long) { CAppl::SaySeamOnce("SaveSeqRoomState"); return kNoErr; }
-long SaveEditRoomState(long) { CAppl::SaySeamOnce("SaveEditRoomState"); return kNoErr; }
 long SaveOutRoomState(long) { CAppl::SaySeamOnce("SaveOutRoomState"); return kNoErr; }
 
 void TearDownInRoom()
@@ -196,7 +193,6 @@ void TearDownOutRoom()
     g_outButtons = nullptr;
 }
 
-void TearDownAnimateRoom() { CAppl::SaySeamOnce("TearDownAnimateRoom"); }
 
 long FlattenDesktop(CStack &stack)
 {

@@ -20,9 +20,21 @@
 #include "shell/kit/CUITrans.h"
 #include "shell/kit/MainCanvasAccess.h"
 #include "shell/kit/MenuServices.h"
+#include "shell/RoomHelpers.h"
 #include "shell/RoomSeams.h"
+#include "effects/AnimateRoomServices.h"
+#include "effects/PagePanels.h"
 
 namespace {
+
+CCFEntryParms g_playParms;
+
+// The P key's play, posted from the element that took the key.
+void PostPlayShow(CElement *from)
+{
+    g_playParms.Word(3) = reinterpret_cast<intptr_t>(from);
+    CAppl::PostToASQ(DeferredPlayShow, &g_playParms);
+}
 
 void RecordTempFile(const CFileSp &spec)
 {
@@ -87,15 +99,23 @@ void InstallRoomServices()
 
     CCollectServices collect = CollectServices();
     collect.recordTempFile = RecordTempFile;
+    collect.postPanelRefresh = PostPanelRefresh;
     SetCollectServices(collect);
 
     CMenuServices menus = MenuServices();
     menus.currentRoom = CurrentRoom;
     menus.requestRoom = RequestRoom;
+    menus.postPanelRefresh = PostPanelRefresh;
     menus.printPreviewExists = RoomSeams::PrintPreviewExists;
     menus.pageSetup = RoomSeams::PageSetup;
     menus.printSlides = RoomSeams::PrintSlides;
     SetMenuServices(menus);
+
+    CAnimateRoomServices animate = AnimateRoomServices();
+    animate.postPlayShow = PostPlayShow;
+    animate.closeRoomPopups = CloseRoomPopups;
+    animate.closePlaybackShortcuts = RoomSeams::ClosePlaybackShortcuts;
+    SetAnimateRoomServices(animate);
 
     CPlayShowServices play;
     play.mainCanvas = KitMainCanvas;

@@ -2,6 +2,8 @@
 
 #include "collect/CFilmstrip.h"
 #include "collect/CNanoFilmstrip.h"
+#include "effects/AnimateRoom.h"
+#include "effects/EditRoomState.h"
 #include "engine/studio/CAnimMgr.h"
 #include "engine/common/CFontScanner.h"
 #include "engine/studio/CImTransMgr.h"
@@ -116,10 +118,10 @@ long InitRooms()
     g_appName->SetButtonHandler(AppNameClick);
     g_appName->SetHeartbeatHandler(AppNameHover);
 
-    static const CElEntryProc kEnter[4] = {RoomSeams::EnterInRoom, RoomSeams::EnterSeqRoom,
-                                           RoomSeams::EnterAnimateRoom, RoomSeams::EnterOutRoom};
-    static const CElEntryProc kLeave[4] = {RoomSeams::LeaveInRoom, RoomSeams::LeaveSeqRoom,
-                                           RoomSeams::LeaveAnimateRoom, RoomSeams::LeaveOutRoom};
+    static const CElEntryProc kEnter[4] = {RoomSeams::EnterInRoom, RoomSeams::EnterSeqRoom, AnimateRoomEnter,
+                                           RoomSeams::EnterOutRoom};
+    static const CElEntryProc kLeave[4] = {RoomSeams::LeaveInRoom, RoomSeams::LeaveSeqRoom, AnimateRoomLeave,
+                                           RoomSeams::LeaveOutRoom};
     for (int i = 0; i < 4; ++i) {
         g_rooms[i] = g_map->FindByPathName(kRoomNames[i]);
         if (!g_rooms[i]) return kErrNotFound;
@@ -201,13 +203,13 @@ void TermRooms()
     SaveMapRoomState(0);
     RoomSeams::SaveInRoomState(0);
     RoomSeams::SaveSeqRoomState(0);
-    RoomSeams::SaveEditRoomState(0);
+    SaveEditRoomState(nullptr);
     RoomSeams::SaveOutRoomState(0);
 
     RoomSeams::TearDownInRoom();
     RoomSeams::TearDownSeqRoom();
     RoomSeams::TearDownOutRoom();
-    RoomSeams::TearDownAnimateRoom();
+    TearDownAnimateRoom();
 
     delete GetRoomData();
     SetRoomData(nullptr);

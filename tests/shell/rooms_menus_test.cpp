@@ -64,8 +64,10 @@ TEST_F(RoomMenus, ARightPressInEachRoomOpensTheMainMenuOverTheRoomAndTheRoomStay
 {
     ASSERT_NE(TheMainMenu, nullptr);
     // An empty spot of every room, and one well away from where the menu opens.
-    const C2iVector press{200, 300}, away{60, 560};
+    const C2iVector away{60, 560};
     for (long room : {kInRoom, kSeqRoom, kAnimateRoom, kOutRoom}) {
+        // The animate room's left page panel lies under (200, 300).
+        const C2iVector press = room == kAnimateRoom ? C2iVector{400, 460} : C2iVector{200, 300};
         GoTo(room);
         Beat(100);
         ASSERT_EQ(CurrentRoom(), room);
