@@ -48,6 +48,8 @@ public:
     long LoadImageA(CImage *&out) const { return LoadImage(out); }
     // The picture fitted inside wantW x wantH with its aspect kept, decoded no larger than needed.
     long LoadImage(CImage *&out, int32_t wantW, int32_t wantH) const;
+    // The picture at no more than the size a fit inside boxW x boxH needs, not resampled (LoadPictureReduced).
+    long LoadImageReduced(CImage *&out, int32_t boxW, int32_t boxH) const;
     // A picture whose longer side is at most size pixels (never enlarged), aspect kept. The further
     // arguments are the library's options; only the size is looked at.
     long Thumbnail(CImage *&out, long size = kThumbnailSide, long a = 0, long b = 1, long c = 1, void *d = nullptr,
