@@ -16,6 +16,7 @@
 #include "pixwell/CImLink.h"
 #include "shell/kit/AppString.h"
 #include "shell/kit/CAskTablet.h"
+#include "shell/kit/DialogPanel.h"
 #include "shell/CGetPutFile.h"
 #include "shell/CSaveQuestion.h"
 #include "shell/FileSpecHelpers.h"
@@ -85,7 +86,7 @@ long AskChoice(const CSaveQuestion &q)
     return answer == kNoErr || answer == kErrNo ? answer : kErrCancelled;
 }
 
-long DialogMode() { return g_services.dialogMode ? g_services.dialogMode() : PendingServices::DialogMode(); }
+long OpenDialogMode() { return g_services.dialogMode ? g_services.dialogMode() : DialogMode(); }
 
 void MarkPebblesInShow(uint8_t value, uint8_t selectedOnly)
 {
@@ -439,7 +440,7 @@ void RefreshFilmstrips()
 
 long NewCommand()
 {
-    if (DialogMode() != 0) {
+    if (OpenDialogMode() != 0) {
         KelvoBeep_();
         return kErrState;
     }
@@ -448,7 +449,7 @@ long NewCommand()
 
 long OpenCommand()
 {
-    if (DialogMode() != 0) {
+    if (OpenDialogMode() != 0) {
         KelvoBeep_();
         return kErrState;
     }

@@ -2,6 +2,7 @@
 
 #include "collect/CFilmstrip.h"
 #include "collect/CNanoFilmstrip.h"
+#include "effects/OutRoom.h"
 #include "engine/studio/CAnimMgr.h"
 #include "engine/common/CFontScanner.h"
 #include "engine/studio/CImTransMgr.h"
@@ -117,9 +118,9 @@ long InitRooms()
     g_appName->SetHeartbeatHandler(AppNameHover);
 
     static const CElEntryProc kEnter[4] = {RoomSeams::EnterInRoom, RoomSeams::EnterSeqRoom,
-                                           RoomSeams::EnterAnimateRoom, RoomSeams::EnterOutRoom};
+                                           RoomSeams::EnterAnimateRoom, EnterOutRoom};
     static const CElEntryProc kLeave[4] = {RoomSeams::LeaveInRoom, RoomSeams::LeaveSeqRoom,
-                                           RoomSeams::LeaveAnimateRoom, RoomSeams::LeaveOutRoom};
+                                           RoomSeams::LeaveAnimateRoom, LeaveOutRoom};
     for (int i = 0; i < 4; ++i) {
         g_rooms[i] = g_map->FindByPathName(kRoomNames[i]);
         if (!g_rooms[i]) return kErrNotFound;
@@ -202,11 +203,11 @@ void TermRooms()
     RoomSeams::SaveInRoomState(0);
     RoomSeams::SaveSeqRoomState(0);
     RoomSeams::SaveEditRoomState(0);
-    RoomSeams::SaveOutRoomState(0);
+    SaveOutRoomState(nullptr, 0);
 
     RoomSeams::TearDownInRoom();
     RoomSeams::TearDownSeqRoom();
-    RoomSeams::TearDownOutRoom();
+    TearDownOutRoom();
     RoomSeams::TearDownAnimateRoom();
 
     delete GetRoomData();
