@@ -206,6 +206,7 @@ void CSettingsDialog2::Open()
     SetSpeedOpacities((speed + 1.0f) * 0.4f);
     ShowSeconds();
     cancelled = 0;
+    delayTouched_ = 0;
     dialog->Show(1);
 }
 
@@ -226,6 +227,9 @@ void CSettingsDialog2::Accept()
             for (long i = 0; i < strip->SlotCount(); ++i)
                 if (CSeqElement *slide = strip->SlideAt(i)) slide->transitionSpeed = speed;
         strip->loop = toggleStates_[kLoopShow];
+        if (delayTouched_)
+            for (long i = 0; i < strip->SlotCount(); ++i)
+                if (CSeqElement *slide = strip->SlideAt(i)) slide->displayDelay = float(seconds);
     }
     includeMac = toggleStates_[kIncludeMac];
     includeWin = toggleStates_[kIncludeWin];
@@ -272,6 +276,7 @@ void CSettingsDialog2::Jog()
         if (now - lastJogStep > kJogStepSeconds) {
             seconds = std::clamp(int32_t(std::trunc(10.0f * jogRate)) + seconds, 0, kMaxSeconds);
             ShowSeconds();
+            delayTouched_ = 1;
             lastJogStep = now;
         }
         CAppl::WaitForInput(CAppl::kIdleMicros);
@@ -335,6 +340,7 @@ long CSettingsDialog2::OnDelayMode(CElement *element, CElement **taken, C2iVecto
     }
     if (preset != kKeep) d->ShowSeconds();
     d->SelectDelayMode(mode);
+    d->delayTouched_ = 1;
     return kNoErr;
 }
 

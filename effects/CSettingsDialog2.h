@@ -41,6 +41,8 @@ public:
     // Sets the controls from the strip, keeps them for Cancel, and shows the dialog (dialog mode 1, the
     // main menu's Undo item off). The caller then runs the program modally; OK and Cancel end that run.
     void Open();
+    // Writes the settings into the strip; when the delay was chosen in this opening every slide also gets
+    // the seconds as its own delay, which is what playback uses.
     void Accept();
     void Cancel();
     bool IsShown() const;
@@ -113,4 +115,6 @@ private:
     C2iVector savedSpeedKnob_;
     float savedSpeed_ = 0.5f;
     long previousMode_ = 0;
+    // A delay-mode button or the jog was used since opening: OK then gives every slide the seconds.
+    uint8_t delayTouched_ = 0;
 };

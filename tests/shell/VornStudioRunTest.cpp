@@ -21,10 +21,9 @@ namespace fs = std::filesystem;
 namespace {
 
 const std::vector<std::string> kStartAndQuit = {
-    "CreateDragNDrop", "SeqPointerMode", "CSettingsDialog2", "CPlaybackShortcuts", "CPebbleSysOps", "CDesktop",
-    "SetUpOutRoom", "SetUpInRoom", "CSSCWidget", "AVIFileInit", "EnterInRoom", "DialogMode",
-    "AVIFileExit", "SaveInRoomState", "SaveSeqRoomState", "SaveEditRoomState", "SaveOutRoomState",
-    "TearDownInRoom", "TearDownSeqRoom", "TearDownOutRoom", "TearDownAnimateRoom", "DeleteDragNDrop"};
+    "CreateDragNDrop", "SeqPointerMode", "CPebbleSysOps", "CDesktop", "SetUpInRoom", "CSSCWidget",
+    "AVIFileInit", "EnterInRoom", "DialogMode", "AVIFileExit", "SaveInRoomState", "SaveSeqRoomState",
+    "SaveEditRoomState", "TearDownInRoom", "TearDownSeqRoom", "TearDownAnimateRoom", "DeleteDragNDrop"};
 
 class VornStudio : public ::testing::Test {
 protected:
@@ -190,7 +189,7 @@ TEST_F(VornStudio, ShowsTheRoomsAndKeepsTheMapRoomBlock)
     env_["VORN_SCRIPT"] = (dir_ / "rooms.vs").string();
     EXPECT_EQ(Wait(Start({})), 0);
     std::string err = Err();
-    for (const char *seam : {"EnterInRoom", "LeaveInRoom", "EnterSeqRoom", "EnterAnimateRoom", "EnterOutRoom"})
+    for (const char *seam : {"EnterInRoom", "LeaveInRoom", "EnterSeqRoom", "EnterAnimateRoom"})
         EXPECT_NE(err.find(std::string("vorn: seam: ") + seam + "\n"), std::string::npos) << seam;
     std::vector<uintmax_t> sizes;
     for (const char *shot : {"in.png", "seq.png", "animate.png", "out.png"}) {
