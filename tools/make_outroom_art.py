@@ -191,10 +191,11 @@ def rabbit_art(name, w, h):
     """A fast creature: a round body, a head and two long ears."""
     def px(x, y):
         u, v = (x + 0.5) / w, (y + 0.5) / h
-        body = (u - 0.42) ** 2 / 0.07 + (v - 0.72) ** 2 / 0.05 < 1
-        head = (u - 0.72) ** 2 + (v - 0.45) ** 2 < 0.02
-        ears = 0.08 < v < 0.4 and (abs(u - 0.66) < 0.045 or abs(u - 0.8) < 0.045)
-        return MARK + (255 if body or head or ears else 0,)
+        body = ((u - 0.4) / 0.3) ** 2 + ((v - 0.72) / 0.26) ** 2 < 1
+        head = ((u - 0.72) / 0.14) ** 2 + ((v - 0.5) / 0.2) ** 2 < 1
+        ears = any(((u - cx) / 0.05) ** 2 + ((v - 0.22) / 0.2) ** 2 < 1 for cx in (0.68, 0.79))
+        tail = ((u - 0.1) / 0.07) ** 2 + ((v - 0.66) / 0.1) ** 2 < 1
+        return MARK + (255 if body or head or ears or tail else 0,)
     return png(name, w, h, px)
 
 

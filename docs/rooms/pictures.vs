@@ -11,7 +11,6 @@ wait 300
 shot animate-room.png
 click 734 24
 wait 300
-shot out-room.png
 click 404 24
 wait 300
 quit

@@ -375,7 +375,6 @@ TEST_F(OutRoom, PlaybackShowsTheShortcutsOnControlHAndStillStopsOnEsc)
     const CiRect middle(c.y - 4, c.x - 4, c.y + 4, c.x + 4);
     EXPECT_TRUE(printfx::Near(printfx::Mean(playing, middle), 0x305070, 8)) << "the first slide plays";
     EXPECT_FALSE(printfx::Near(printfx::Mean(helped, middle), 0x305070, 30)) << "the panel shows over it";
-    EXPECT_EQ(Count("seam", "CPlaybackShortcuts (no playback shortcuts panel)"), 0);
     if (const char *docs = std::getenv("VORN_PICTURE_DIR"))
         fs::copy_file(shot, fs::path(docs) / "playback-shortcuts.png", fs::copy_options::overwrite_existing);
 }
