@@ -252,10 +252,11 @@ long CMiniTv::ShowEmpty()
     return kNoErr;
 }
 
-long CMiniTv::PreviewPress(CElement *element, CElement **taken, C2iVector, const CPlatformEvent &)
+long CMiniTv::PreviewPress(CElement *element, CElement **taken, C2iVector, const CPlatformEvent &event)
 {
     CMiniTv *tv = Of(element);
-    if (!tv) return kNoErr;
+    // The right button is the room's: it opens the main menu.
+    if (!tv || event.message == kMsgRButtonDown) return kNoErr;
     if (taken) *taken = element;
     if (tv->UsedCount() == 0) return kNoErr;
     tv->scrubDistance = 0;
@@ -299,18 +300,18 @@ long CMiniTv::ArrowPress(CImElement *arrow, int step)
     return kNoErr;
 }
 
-long CMiniTv::LeftArrowPress(CElement *element, CElement **taken, C2iVector, const CPlatformEvent &)
+long CMiniTv::LeftArrowPress(CElement *element, CElement **taken, C2iVector, const CPlatformEvent &event)
 {
     CMiniTv *tv = Of(element);
-    if (!tv) return kNoErr;
+    if (!tv || event.message == kMsgRButtonDown) return kNoErr;
     if (taken) *taken = element;
     return tv->ArrowPress(tv->leftArrow, -1);
 }
 
-long CMiniTv::RightArrowPress(CElement *element, CElement **taken, C2iVector, const CPlatformEvent &)
+long CMiniTv::RightArrowPress(CElement *element, CElement **taken, C2iVector, const CPlatformEvent &event)
 {
     CMiniTv *tv = Of(element);
-    if (!tv) return kNoErr;
+    if (!tv || event.message == kMsgRButtonDown) return kNoErr;
     if (taken) *taken = element;
     return tv->ArrowPress(tv->rightArrow, 1);
 }

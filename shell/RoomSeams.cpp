@@ -26,17 +26,15 @@ long RoomButton(CElement *room, CElement **taken, C2iVector, const CPlatformEven
     return kNoErr;
 }
 
-CInOutRoomButtons *MakePanel(CElement *room, const char *containerName, long outMode)
+// The panel on the container, or null with the set-up's code in err.
+CInOutRoomButtons *MakePanel(CElement *container, long outMode, long &err)
 {
-    CElement *container = room ? room->FindByPathName(containerName) : nullptr;
     auto *panel = new (std::nothrow) CInOutRoomButtons;
-    if (!panel) return nullptr;
-    if (long err = panel->Setup(container, outMode, 1)) {
-        CAppl::Say("rooms", std::string(containerName) + ": error " + std::to_string(err));
-        delete panel;
-        return nullptr;
-    }
-    return panel;
+    err = panel ? panel->Setup(container, outMode, 1) : kErrMemory;
+    if (err == kNoErr) return panel;
+    CAppl::Say("rooms", std::string(outMode ? "out" : "in") + " room's buttons: error " + std::to_string(err));
+    delete panel;
+    return nullptr;
 }
 
 } // namespace
@@ -59,8 +57,6 @@ long LeaveInRoom(CCFEntryParms *)
 
 long EnterSeqRoom(CCFEntryParms *) { CAppl::SaySeamOnce("EnterSeqRoom"); return kNoErr; }
 long LeaveSeqRoom(CCFEntryParms *) { CAppl::SaySeamOnce("LeaveSeqRoom"); return kNoErr; }
-long EnterAnimateRoom(CCFEntryParms *) { CAppl::SaySeamOnce("EnterAnimateRoom"); return kNoErr; }
-long LeaveAnimateRoom(CCFEntryParms *) { CAppl::SaySeamOnce("LeaveAnimateRoom"); return kNoErr; }
 
 void ResetSeqPointerMode() { CAppl::SaySeamOnce("SeqPointerMode"); }
 
@@ -73,13 +69,13 @@ long SetUpInRoom(CElement *mapRoom)
     if (!TheMainMenu) CreateMainMenus(mapRoom);
     for (const char *name : {"in room", "seq room", "animate room", "out room"})
         if (CElement *room = mapRoom->FindByPathName(name)) room->SetButtonHandler(RoomButton);
-    if (!g_inButtons) g_inButtons = MakePanel(mapRoom->FindByPathName("in room"), "inButtonsContainer", 0);
+    long err = kNoErr;
+    if (!g_inButtons) g_inButtons = MakePanel(mapRoom->FindByPathName("in room|inButtonsContainer"), 0, err);
     return kNoErr;
 }
 
 long SaveInRoomState(long) { CAppl::SaySeamOnce("SaveInRoomState"); return kNoErr; }
 long SaveSeqRoomState(long) { CAppl::SaySeamOnce("SaveSeqRoomState"); return kNoErr; }
-long SaveEditRoomState(long) { CAppl::SaySeamOnce("SaveEditRoomState"); return kNoErr; }
 
 void TearDownInRoom()
 {
@@ -93,15 +89,9 @@ void TearDownSeqRoom() { CAppl::SaySeamOnce("TearDownSeqRoom"); }
 
 long MakeOutButtons(CElement *container)
 {
-    if (g_outButtons) return kNoErr;
-    auto *panel = new (std::nothrow) CInOutRoomButtons;
-    if (!panel) return kErrMemory;
-    if (long err = panel->Setup(container, 1, 1)) {
-        delete panel;
-        return err;
-    }
-    g_outButtons = panel;
-    return kNoErr;
+    long err = kNoErr;
+    if (!g_outButtons) g_outButtons = MakePanel(container, 1, err);
+    return err;
 }
 
 CImElement *OutButton(long number)
@@ -119,8 +109,6 @@ void DeleteOutButtons()
     delete g_outButtons;
     g_outButtons = nullptr;
 }
-
-void TearDownAnimateRoom() { CAppl::SaySeamOnce("TearDownAnimateRoom"); }
 
 long FlattenDesktop(CStack &stack)
 {

@@ -1,5 +1,5 @@
-// Stand-ins for the rooms' own parts (the in and seq rooms, the animate room, and the objects the room data
-// makes for them) until those parts exist, and the out room's button panel, which the shell owns.
+// Stand-ins for the rooms' own parts (the in and seq rooms, and the objects the room data makes for them)
+// until those parts exist, and the out room's button panel, which the shell owns.
 //
 // Each does the least that keeps the room system running and says so once through CAppl::SaySeamOnce.
 // The in room and the out room get their button panels here, so the panels work before the rooms do.
@@ -15,13 +15,11 @@ struct CCFEntryParms;
 
 namespace RoomSeams {
 
-// Enter and leave callbacks of the in, seq and animate rooms, called by the map element.
+// Enter and leave callbacks of the in and seq rooms, called by the map element.
 long EnterInRoom(CCFEntryParms *parms);
 long LeaveInRoom(CCFEntryParms *parms);
 long EnterSeqRoom(CCFEntryParms *parms);
 long LeaveSeqRoom(CCFEntryParms *parms);
-long EnterAnimateRoom(CCFEntryParms *parms);
-long LeaveAnimateRoom(CCFEntryParms *parms);
 
 // The seq room's pointer mode back to standard.
 void ResetSeqPointerMode();
@@ -29,7 +27,6 @@ void ResetSeqPointerMode();
 long SetUpInRoom(CElement *mapRoom);
 long SaveInRoomState(long location);
 long SaveSeqRoomState(long location);
-long SaveEditRoomState(long location);
 void TearDownInRoom();
 void TearDownSeqRoom();
 // The out room's panel on its container, made once (0 or the set-up's code); its big button 1 .. 6, or
@@ -38,7 +35,6 @@ long MakeOutButtons(CElement *container);
 CImElement *OutButton(long number);
 void CloseOutPanel();
 void DeleteOutButtons();
-void TearDownAnimateRoom();
 
 // The desktop's pebbles in the "map room" block: with no pebbles yet, the flatten writes a count of 0
 // and the expand accepts only that. 0, 2 for a count it cannot rebuild, or the stack's code.

@@ -45,6 +45,8 @@ protected:
     }
     void TearDown() override
     {
+        // A key a modal run ended on leaves its character and release queued; they are no one else's.
+        CPlatform::FlushQueue();
         RoomsFixture::TearDown();
         CFileDialog::SetResponder(nullptr);
         std::filesystem::remove_all(scratch);

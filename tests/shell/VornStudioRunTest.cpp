@@ -22,8 +22,8 @@ namespace {
 
 const std::vector<std::string> kStartAndQuit = {
     "CreateDragNDrop", "SeqPointerMode", "CPebbleSysOps", "CDesktop", "SetUpInRoom", "CSSCWidget",
-    "AVIFileInit", "EnterInRoom", "DialogMode", "AVIFileExit", "SaveInRoomState", "SaveSeqRoomState",
-    "SaveEditRoomState", "TearDownInRoom", "TearDownSeqRoom", "TearDownAnimateRoom", "DeleteDragNDrop"};
+    "AVIFileInit", "EnterInRoom", "AVIFileExit", "SaveInRoomState", "SaveSeqRoomState", "TearDownInRoom",
+    "TearDownSeqRoom", "DeleteDragNDrop"};
 
 class VornStudio : public ::testing::Test {
 protected:
@@ -189,7 +189,9 @@ TEST_F(VornStudio, ShowsTheRoomsAndKeepsTheMapRoomBlock)
     env_["VORN_SCRIPT"] = (dir_ / "rooms.vs").string();
     EXPECT_EQ(Wait(Start({})), 0);
     std::string err = Err();
-    for (const char *seam : {"EnterInRoom", "LeaveInRoom", "EnterSeqRoom", "EnterAnimateRoom"})
+    // The animate room and the out room set themselves up; only the big filmstrip the animate room would
+    // make is still to come.
+    for (const char *seam : {"EnterInRoom", "LeaveInRoom", "EnterSeqRoom", "CreateBigFilmstrip"})
         EXPECT_NE(err.find(std::string("vorn: seam: ") + seam + "\n"), std::string::npos) << seam;
     std::vector<uintmax_t> sizes;
     for (const char *shot : {"in.png", "seq.png", "animate.png", "out.png"}) {
