@@ -1,5 +1,8 @@
 #include "shell/CRoomData.h"
 
+#include "collect/CPebbleNet.h"
+#include "collect/CPebbleSysOps.h"
+#include "collect/PebbleGlobals.h"
 #include "effects/CPlaybackShortcuts.h"
 #include "effects/CPrintPreview.h"
 #include "effects/CSettingsDialog2.h"
@@ -68,8 +71,14 @@ long CRoomData::Build(CElement *mapRoom)
     g_shortcuts = new (std::nothrow) CPlaybackShortcuts;
     if (!g_shortcuts || !g_shortcuts->IsValid()) return kErrMemory;
     g_shortcuts->Init(FindBelow(parent, "playbackShortcuts"));
-    if (!RoomSeams::MakePebbleOperations(g_surface)) return kErrMemory;
-    if (!RoomSeams::MakeDesktop(g_surface)) return kErrMemory;
+    SetPebbleSurfaceElement(g_surface);
+    auto *ops = new (std::nothrow) CPebbleSysOps(g_surface);
+    SetPebbleOps(ops);
+    if (!ops || !ops->IsValid()) return kErrMemory;
+    g_surface->SetDragSource(&PebbleDragSource());
+    auto *desktop = new (std::nothrow) CDesktop(g_surface);
+    SetDesktop(desktop);
+    if (!desktop || !desktop->IsValid()) return kErrMemory;
     g_printPreview = new (std::nothrow) CPrintPreview;
     if (!g_printPreview || !g_printPreview->IsValid()) return kErrMemory;
     g_templates = new (std::nothrow) CIxText(PopUpMenuResources(), "win template folders", -1);
@@ -84,9 +93,15 @@ CRoomData::~CRoomData()
     g_settingsDialog = nullptr;
     delete g_shortcuts;
     g_shortcuts = nullptr;
-    // The placements are taken while the pebbles still exist; the desktop then deletes them.
-    RoomSeams::CapturePlacements();
-    RoomSeams::DeleteAllPebbles();
+    // The pebbles and their records go before the objects that act on them.
+    CDesktop *desktop = Desktop();
+    if (desktop && desktop->desktopValid) desktop->DeleteAll();
+    delete desktop;
+    SetDesktop(nullptr);
+    delete PebbleOps();
+    SetPebbleOps(nullptr);
+    if (Usable(g_surface)) g_surface->SetDragSource(nullptr);
+    SetPebbleSurfaceElement(nullptr);
     RoomSeams::DeleteRoomObjects();
     delete g_printPreview;
     g_printPreview = nullptr;

@@ -1,7 +1,11 @@
 #include "shell/RoomServices.h"
 
 #include "collect/CNanoFilmstrip.h"
+#include "collect/CPebbleInfo.h"
+#include "collect/CPebbleNet.h"
+#include "collect/CPebbleSysOps.h"
 #include "collect/CollectSeams.h"
+#include "collect/PebbleGlobals.h"
 #include "collect/PlayFromSequence.h"
 #include "effects/CPlaybackShortcuts.h"
 #include "effects/CSettingsDialog2.h"
@@ -24,6 +28,7 @@
 #include "shell/SequenceFile.h"
 #include "shell/kit/AppString.h"
 #include "shell/kit/CAskTablet.h"
+#include "shell/kit/CPopUpHelp.h"
 #include "shell/kit/CUITrans.h"
 #include "shell/kit/MainCanvasAccess.h"
 #include "shell/kit/MenuServices.h"
@@ -81,6 +86,18 @@ long PutFile(CFileSp &spec, uint8_t &cancelled, uint8_t &exists, const char *typ
     CGetPutFile dialog;
     if (!dialog.IsValid()) return kErrMemory;
     return dialog.PutFile(spec, cancelled, exists, type, extension, filter);
+}
+
+void SelectAllPebbles(uint8_t select)
+{
+    if (CPebbleSysOps *ops = PebbleOps()) ops->SelectAll(select);
+}
+
+// The name balloon names the picture of the pebble under the pointer.
+CImLink *PebbleLink(CElement *element)
+{
+    CPebbleInfo *info = GetPebbleInfo(element);
+    return info && info->IsValid() ? info->link : nullptr;
 }
 
 void TellText(const std::string &text) { TellOnAskTablet(text.c_str()); }
@@ -146,6 +163,7 @@ void InstallRoomServices()
     CMenuServices menus = MenuServices();
     menus.currentRoom = CurrentRoom;
     menus.requestRoom = RequestRoom;
+    menus.selectAllPebbles = SelectAllPebbles;
     menus.postPanelRefresh = PostPanelRefresh;
     menus.printPreviewExists = RoomSeams::PrintPreviewExists;
     menus.pageSetup = RoomSeams::PageSetup;
@@ -154,6 +172,7 @@ void InstallRoomServices()
     menus.miniTvShowSlide = MiniTvShowSlide;
     menus.showPlaybackShortcuts = ShowShortcutsPanel;
     SetMenuServices(menus);
+    CPopUpName::SetLinkFinder(PebbleLink);
 
     COutRoomServices out;
     out.printPreview = PrintPreview;
