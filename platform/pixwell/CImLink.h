@@ -104,6 +104,16 @@ public:
     // 2 for a kind other than 0 or a path with no NUL in its 512 bytes (the link is then unchanged).
     static long Expand(CImLink &link, const uint8_t (&record)[kRecordBytes]);
 
+    // The library's own save: a dialog offering the link's name as a JPEG (quality 85) or PNG picture,
+    // written through a temporary file renamed into place. The format follows a chosen ".jpg", ".jpeg" or
+    // ".png" ending, else the chosen filter (JPEG when none), whose ending is then added. The further
+    // arguments are the library's options and are not looked at. 0; 24 cancelled (nothing written); 2 for
+    // a missing or empty picture; file codes.
+    static long SaveImageCommon(const CImLink *link, const CImage *image, long options = 0, float hdpi = 0.0f,
+                                float vdpi = 0.0f, long flags = 0, void *dialogParent = nullptr,
+                                void *callback = nullptr, long a = 0, long b = 0, long c = 0,
+                                void *reserved = nullptr);
+
     // On any stack with Push (bytes, n) and Pop (bytes, n) returning codes.
     template <typename Stack>
     static long ShowFlatten(const CImLink &link, Stack &stack)
