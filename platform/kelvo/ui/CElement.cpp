@@ -168,7 +168,8 @@ long CElement::LastSetupResEnv(CResourceEnv *&env) const
 
 CiRect CElement::PhLocation() const
 {
-    CiRect r = rect_;
+    CiRect r(rect_.top + deltaUpper_.y, rect_.left + deltaUpper_.x, rect_.bottom + deltaLower_.y,
+             rect_.right + deltaLower_.x);
     for (const CElement *a = parent_; a; a = a->parent_) r.Offset(a->rect_.left, a->rect_.top);
     return r;
 }
@@ -343,7 +344,12 @@ long CElement::SetVisible(bool on, int update)
 long CElement::Show(int update) { return SetVisible(true, update); }
 long CElement::Hide(int update) { return SetVisible(false, update); }
 
-void CElement::Invalidated(int update) { Invalidated(LocalLocation(), update); }
+void CElement::Invalidated(int update)
+{
+    const CiRect r = LocalLocation();
+    Invalidated(CiRect(r.top + deltaUpper_.y, r.left + deltaUpper_.x, r.bottom + deltaLower_.y, r.right + deltaLower_.x),
+                update);
+}
 
 void CElement::Invalidated(const CiRect &localArea, int update)
 {
@@ -365,9 +371,22 @@ void CElement::DrawTree(CImage &dest, const CiRect &clip, C2iVector origin)
 {
     if (!visible_) return;
     CiRect mine = LocalLocation();
+    mine = CiRect(mine.top + deltaUpper_.y, mine.left + deltaUpper_.x, mine.bottom + deltaLower_.y,
+                  mine.right + deltaLower_.x);
     mine.Offset(origin.x, origin.y);
     CiRect c = clip.Intersect(mine).Intersect(dest.TotalArea());
     if (c.IsEmpty()) return;
+    auto hook = [&](long phase) {
+        if (!render_) return;
+        CiRect keepArea = dest.ActiveArea();
+        C2iVector keepOrigin = dest.origin;
+        dest.SetActiveArea(c);
+        dest.origin = origin;
+        render_(this, phase, dest);
+        dest.origin = keepOrigin;
+        dest.SetActiveArea(keepArea);
+    };
+    hook(0);
     if (paint_) {
         CiRect keep = dest.ActiveArea();
         dest.SetActiveArea(c);
@@ -382,17 +401,22 @@ void CElement::DrawTree(CImage &dest, const CiRect &clip, C2iVector origin)
             for (int32_t x = mine.right - 8 + y; x < mine.right; ++x)
                 if (c.Contains(x, mine.top + y)) dest.At(x, mine.top + y) = 0xFFE0E0E0;
     }
+    hook(1);
     for (CElement *child : DrawOrder())
         child->DrawTree(dest, c, C2iVector{origin.x + child->rect_.left, origin.y + child->rect_.top});
+    hook(2);
 }
 
 void CElement::DrawContent(CImage &, const CiRect &, C2iVector) {}
 
 void CElement::SetState0(uint8_t value, int redraw)
 {
-    if (state0_ == value) return;
-    state0_ = value;
-    if (Shown()) Invalidated(redraw);
+    const uint8_t old = state0_;
+    if (old != value) {
+        state0_ = value;
+        if (Shown()) Invalidated(redraw);
+    }
+    if (CElStateProc proc = StateCallback()) proc(this, old);
 }
 
 const char *CElement::ListText(const std::string &list, int32_t n) const

@@ -4,6 +4,7 @@
 #include "kelvo/ui/CResBuilder.h"
 
 #include <algorithm>
+#include <memory>
 
 namespace {
 
@@ -77,8 +78,27 @@ void CImElement::ImChanged(int a, int, int)
     if (Shown()) Invalidated(a);
 }
 
+void CImElement::ComposeUnder(CImage &dest, const CiRect &clip, C2iVector origin)
+{
+    const int32_t w = Location().Width(), h = Location().Height();
+    if (!own_ || own_->Width() != w || own_->Height() != h) {
+        auto made = std::make_unique<CImage>(w, h);
+        if (!made->IsValid()) return;
+        own_ = std::move(made);
+    }
+    for (int32_t y = clip.top; y < clip.bottom; ++y)
+        for (int32_t x = clip.left; x < clip.right; ++x) {
+            const int32_t lx = x - origin.x, ly = y - origin.y;
+            if (lx >= 0 && ly >= 0 && lx < w && ly < h) own_->At(lx, ly) = dest.At(x, y);
+        }
+}
+
 void CImElement::DrawContent(CImage &dest, const CiRect &clip, C2iVector origin)
 {
+    if (reverse_ && Root()->DrawingFlag()) {
+        ComposeUnder(dest, clip, origin);
+        return;
+    }
     CCoElement::DrawContent(dest, clip, origin);
     const CImage *im = Image();
     if (!im || opacity_ <= 0.0f || im->Width() <= 0 || im->Height() <= 0) return;
