@@ -3,7 +3,7 @@
 
 Writes resources/ornaos/data/roomart/*.png and the resource files ornashow.dat (the main canvas
 "ornashow" and the "splash screen"), sscin.dat and sscout.dat (the show builder's and the print panel's
-resources). The ask tablet and the background painter keep their own pieces in asktablet.dat and
+resources) and editmenu.dat. The text effects dialog's pieces come from make_textfx_art.py. The ask tablet and the background painter keep their own pieces in asktablet.dat and
 background.dat; they are merged into ornashow.dat here, so edit them there and run this again.
 
 One look with the menu art: dark slate panels, thin light rules, soft light-grey marks, one amber accent
@@ -13,6 +13,7 @@ repository root.
 import json
 import math
 import os
+import sys
 
 import pngkit
 
@@ -467,6 +468,11 @@ def main():
     })
     images = dict(background["images"])
     images.update({"6025": "images/slideframe_empty.png", "6026": "images/slideframe_overlay.png"})
+    import make_textfx_art
+    animate = []
+    make_textfx_art.add_to_animate_room(sys.modules[__name__], animate)
+    styles.update(make_textfx_art.STYLES)
+    make_textfx_art.write_editmenu(DATA)
 
     labels = []
     for k, word in enumerate(["IN", "SEQ", "ANIMATE", "OUT"]):
@@ -495,7 +501,7 @@ def main():
         room("in room", "collect", [button_panel("in", IN_LABELS, ICONS[:6], "SHOW BUILDER"), filmstrip(),
                                     container("floater", [0, 0, 60, 60], visible=False)], "in"),
         room("seq room", "sequence", [], "seq"),
-        room("animate room", "animate", [], "animate"),
+        room("animate room", "animate", animate, "animate"),
         room("out room", "output", [button_panel("out", OUT_LABELS, ICONS[6:], "PRINT PREVIEW"), web_dialog()], "out"),
         pebbles, paths,
     ], positioner=FULL, priority=10, userData=[0, 0, 0, 0], kind="map")
@@ -555,7 +561,7 @@ def main():
             "pr strings": ["processing, please wait..."],
         },
         "images": images, "styles": styles,
-        "elements": {"murv gradient": gradient},
+        "elements": dict({"murv gradient": gradient}, **make_textfx_art.ELEMENTS),
         "canvases": {"ornashow": canvas, "splash screen": splash},
     }
     with open(os.path.join(DATA, "ornashow.dat"), "w") as f:
