@@ -294,7 +294,9 @@ long CTextFxDlg::FindElements(CElement *animateRoom, CElement *)
         Find(bottomPanel, "templates button", templatesButton) ||
         Find(bottomPanel, "backgrounds button", backgroundsButton) || Find(bottomPanel, "apply button", applyButton))
         return kErrNotFound;
-    if (Find(root, "dice", dice) || Find(root, "picker", picker) || Find(root, "projector", projector))
+    // The picker floats above the rooms once the dialog is first bound.
+    if (Find(root, "dice", dice) || Find(root, "projector", projector) ||
+        (Find(root, "picker", picker) && Find(floater, "picker", picker)))
         return kErrNotFound;
     if (Find(root, "left silver", leftSilver) || Find(root, "right silver", rightSilver) ||
         Find(root, "bottom silver", bottomSilver) || Find(root, "top silver", topSilver))

@@ -314,7 +314,7 @@ long CTextFxDlg::Key(CElement *element, CElement **taken, CKeyEvent &key)
     const bool character = key.message == kMsgChar || key.message == kMsgSysChar;
     if (!character || key.ch < 32 || key.ch == 127 || !editor) return handled();
     char first[2] = {char(key.ch), 0};
-    if (CIntlSupport::language != 1 && !CPlatform::ShiftDown()) first[0] = char(std::tolower(uint8_t(first[0])));
+    if (CIntlSupport::language != 1 && !key.shift && !CPlatform::ShiftDown()) first[0] = char(std::tolower(uint8_t(first[0])));
     editor->TeSet(first);
     editor->TeSetSelection(CTeCanvas::kSelectEnd, CTeCanvas::kSelectEnd);
     keysToDialog = 0;

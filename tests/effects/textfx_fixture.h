@@ -19,6 +19,7 @@
 #include "shell/kit/CUITrans.h"
 #include "shell/kit/CUndoData.h"
 
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -92,6 +93,17 @@ protected:
         Off().InjectButton(x, y, 1, false);
         Beat();
         Beat();
+    }
+    // Input that must arrive while a handler polls (a held button): fed as a script at the pumps. The
+    // script never ends within the test, so it never asks the program to quit.
+    void Script(const std::string &lines)
+    {
+        const auto path = dir / "input.vs";
+        std::ofstream(path) << lines << "\nwait 3600000\n";
+        Off().LoopStarted();
+        std::string error;
+        ASSERT_EQ(Off().LoadScript(path.string(), error), 0) << error;
+        for (int i = 0; i < 40; ++i) Beat(10);
     }
     // The page's text elements, in layer order.
     std::vector<CElement *> TextElements() const
