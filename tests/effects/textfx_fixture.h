@@ -5,6 +5,9 @@
 #include "../shell/rooms_fixture.h"
 #include "web_fixture.h"
 
+#include "engine/common/CImArchive.h"
+#include "kelvo/core/CMemBlock.h"
+
 #include "collect/CNanoFilmstrip.h"
 #include "effects/CTextFxDlg.h"
 #include "engine/common/CAnimString.h"
@@ -19,7 +22,9 @@
 #include "shell/kit/CUITrans.h"
 #include "shell/kit/CUndoData.h"
 
+#include <cstring>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -115,6 +120,46 @@ protected:
         CTxElem *record = CTextFxDlg::RecordOf(e);
         if (!record || !record->text || !record->text->text) return "<none>";
         return reinterpret_cast<const char *>(record->text->text->Data());
+    }
+    // A page file of the texts (one a line, top to bottom) on the colour, with a grey background picture
+    // when asked.
+    CFileSp WritePage(const std::string &leaf, const std::vector<std::string> &texts, uint32_t colour = 0xFF204060u,
+                      bool picture = false)
+    {
+        const CFileSp spec((dir / leaf).string());
+        { CImArchive create(spec, 1, "VORN", "Oshp"); EXPECT_TRUE(create.IsValid()); }
+        CLayoutPage page(colour, 640, 480);
+        int32_t top = 40;
+        for (const std::string &t : texts) {
+            CMemBlock bytes(CMemPool::Data(), t.size() + 1);
+            std::memcpy(bytes.Data(), t.c_str(), t.size() + 1);
+            auto *string = new CAnimString(*dialog->style, bytes);
+            EXPECT_EQ(string->Build(C2Vector{1.0f, 1.0f}, 1), kNoErr);
+            page.AppendElement(new CTxElem("No Animation", CiRect(top, 100, top + 60, 500), string));
+            top += 80;
+        }
+        if (picture) {
+            CImage grey(640, 480);
+            grey.SetIVs(CImVector(255, 128, 128, 128));
+            EXPECT_EQ(page.SetBackgroundImage(&grey), kNoErr);
+        }
+        page.pageFile = spec;
+        page.hasFile = 1;
+        EXPECT_EQ(page.Save(), kNoErr);
+        return spec;
+    }
+    // A page file linked to slide i.
+    CImLink *PageSlide(long i, const std::string &leaf, const std::vector<std::string> &texts)
+    {
+        const CFileSp spec = WritePage(leaf, texts);
+        CSeqElement *slide = Slide(i);
+        EXPECT_EQ(GetImLinkMgr()->AcquireOne(slide->link, spec), 0);
+        return slide->link;
+    }
+    static std::vector<uint8_t> Bytes(const CFileSp &spec)
+    {
+        std::ifstream in(spec.Text(), std::ios::binary);
+        return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
     }
     // Every text of a page file, in order.
     static std::vector<std::string> PageTexts(const CFileSp &spec)

@@ -31,3 +31,18 @@ TEST(TextEditor, CharactersTypedWithControlOrCommandAreNotText)
     }
     editor.TeEnd();
 }
+
+TEST(TextEditor, TextPastTheLimitIsCut)
+{
+    CTeCanvas editor(CiRect(0, 0, 24, 200));
+    ASSERT_EQ(editor.TeBegin(nullptr, 0, nullptr, nullptr), 0);
+    editor.TeSet(std::string(CTeCanvas::kMaxText + 10, 'i').c_str());
+    EXPECT_EQ(size_t(editor.TeLength()), CTeCanvas::kMaxText);
+    CKeyEvent key;
+    key.message = kMsgChar;
+    key.ch = 'j';
+    editor.TeKey(key);
+    EXPECT_EQ(size_t(editor.TeLength()), CTeCanvas::kMaxText);
+    EXPECT_EQ(editor.TeText().back(), 'i');
+    editor.TeEnd();
+}
