@@ -62,7 +62,7 @@ long RightArrowButton(CElement *e, CElement **taken, C2iVector, const CPlatformE
 long ArrowHeartbeat(CElement *, C2iVector)
 {
     // The hover highlight belongs to the filmstrip view.
-    if (Strip()) CollectSeams::Say("ArrowHoverHighlight");
+    if (Strip()) CAppl::SaySeamOnce("ArrowHoverHighlight");
     return 0;
 }
 
@@ -688,7 +688,7 @@ long CNanoFilmstrip::DragIndicator(CElement *element, C2iVector, const CPlatform
     C2iVector lastSeen = press;
     CAppl::HidePointer();
     while (CPlatform::ButtonDown()) {
-        CAppl::Heartbeat(1, 1, 0);
+        CAppl::PassUntil([&] { return !CPlatform::ButtonDown() || pointer() != lastSeen; });
         C2iVector now = pointer();
         if (now == lastSeen) continue;
         lastSeen = now;

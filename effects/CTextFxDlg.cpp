@@ -1,6 +1,5 @@
 #include "effects/CTextFxDlg.h"
 
-#include "collect/CollectSeams.h"
 #include "collect/SequenceUndo.h"
 #include "effects/TextFxRoomLinks.h"
 #include "engine/common/CTextInfo.h"
@@ -57,21 +56,21 @@ long Take(CElement *element, CElement **taken)
 long StyleMenuPress(CElement *element, CElement **taken, C2iVector, const CPlatformEvent &)
 {
     if (!Dialog()) return kNoErr;
-    CollectSeams::Say("CTextFxDlg style menus");
+    CAppl::SaySeamOnce("CTextFxDlg style menus");
     return Take(element, taken);
 }
 
 long StyleHandlerPress(CElement *element, CElement **taken, C2iVector, const CPlatformEvent &)
 {
     if (!Dialog()) return kNoErr;
-    CollectSeams::Say("CTextFxDlg style handlers");
+    CAppl::SaySeamOnce("CTextFxDlg style handlers");
     return Take(element, taken);
 }
 
 long PalettePress(CElement *element, CElement **taken, C2iVector, const CPlatformEvent &)
 {
     if (!Dialog()) return kNoErr;
-    CollectSeams::Say("CDirectoryPalette");
+    CAppl::SaySeamOnce("CDirectoryPalette");
     return Take(element, taken);
 }
 
@@ -200,7 +199,7 @@ long TextFavouriteDotHook(CElement *dot, CElement **taken, C2iVector, const CPla
 {
     if (!TextFxDialog()) return kNoErr;
     // Storing and merging favourite pages come with the favourite pages.
-    CollectSeams::Say("CTextFxDlg::FavouriteDotClick");
+    CAppl::SaySeamOnce("CTextFxDlg::FavouriteDotClick");
     return Take(dot, taken);
 }
 
@@ -348,7 +347,7 @@ long CTextFxDlg::Init(CImage *tile_, CFiveFavs *dots)
     progress.Advance();
 
     // The palette of backgrounds and templates comes with the next issue but one.
-    CollectSeams::Say("CDirectoryPalette");
+    CAppl::SaySeamOnce("CDirectoryPalette");
     progress.Advance();
 
     backgroundColourButton->SetButtonHandler(StyleHandlerPress);
@@ -361,7 +360,7 @@ long CTextFxDlg::Init(CImage *tile_, CFiveFavs *dots)
     root->SetHeartbeatHandler(RootHeartbeat);
     root->SetKeyHandler(RootKey);
     // The buttons' hover handlers come with the style handlers.
-    CollectSeams::Say("CTextFxDlg style handlers");
+    CAppl::SaySeamOnce("CTextFxDlg style handlers");
     progress.Advance();
 
     if (long code = BuildMenus()) return Failed(code);
@@ -380,7 +379,7 @@ long CTextFxDlg::Init(CImage *tile_, CFiveFavs *dots)
     pageLayer->SetLink(floater);
     progress.Advance();
     // Dragging text elements comes with element editing.
-    CollectSeams::Say("CTextFxDlg element editing");
+    CAppl::SaySeamOnce("CTextFxDlg element editing");
 
     caretX = pageLayer->Location().Width() / 2;
     caretY = 16;
@@ -421,22 +420,19 @@ void CTextFxDlg::CloseDialog()
 
 // ---- the room's entry point
 
-long OpenTextEffectsDialog(CImage *tile, CFiveFavs *textDots)
+long MakeTextEffectsDialog(CImage *tile, CFiveFavs *textDots)
 {
-    CTextFxDlg *d = TextFxDialog();
-    if (!d) {
-        auto *made = new (std::nothrow) CTextFxDlg();
-        if (!made || !made->IsValid()) {
-            delete made;
-            return kErrMemory;
-        }
-        if (long code = made->Init(tile, textDots)) {
-            delete made;
-            return code;
-        }
-        d = made;
+    if (TextFxDialog()) return kNoErr;
+    auto *made = new (std::nothrow) CTextFxDlg();
+    if (!made || !made->IsValid()) {
+        delete made;
+        return kErrMemory;
     }
-    return d->Open();
+    if (long code = made->Init(tile, textDots)) {
+        delete made;
+        return code;
+    }
+    return kNoErr;
 }
 
 void DeleteTextEffectsDialog() { delete TextFxDialog(); }

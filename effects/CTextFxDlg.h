@@ -183,9 +183,10 @@ private:
     void ResetEffectLabels();
 };
 
-// The animate room's text effects button: makes and binds the dialog on the first press and opens it over
-// the current slide. 0, 2 for a movie slide, 9 when the dialog cannot be made, or Init's or Open's code.
-long OpenTextEffectsDialog(CImage *tile, CFiveFavs *textDots);
+// The animate room's text effects button makes and binds the dialog on its first press (TextFxDialog then
+// gives it) and opens it over the current slide. 0, 9 when it cannot be made, or Init's code; a dialog
+// that fails is deleted, so the next press tries again.
+long MakeTextEffectsDialog(CImage *tile, CFiveFavs *textDots);
 // The room's tear-down: the dialog goes, with its editor, menus and page.
 void DeleteTextEffectsDialog();
 

@@ -2,7 +2,6 @@
 // commit and the caret's next place, the dialog's keys, drawing the page's text and the effect previews.
 #include "effects/CTextFxDlg.h"
 
-#include "collect/CollectSeams.h"
 #include "effects/TextFxRoomLinks.h"
 #include "engine/common/CAnimString.h"
 #include "engine/common/CTextInfo.h"
@@ -278,11 +277,11 @@ long CTextFxDlg::Key(CElement *element, CElement **taken, CKeyEvent &key)
     const int letter = std::tolower(key.ch);
     if (down && (key.vk == kVkDelete || key.vk == kVkBack)) {
         // Deleting, cutting, copying, pasting, inverting and nudging come with element editing.
-        CollectSeams::Say("CTextFxDlg element editing");
+        CAppl::SaySeamOnce("CTextFxDlg element editing");
         return handled();
     }
     if (down && key.vk >= kVkLeft && key.vk <= kVkDown) {
-        CollectSeams::Say("CTextFxDlg element editing");
+        CAppl::SaySeamOnce("CTextFxDlg element editing");
         return handled();
     }
     // Letters with a modifier act on their key-down; the character that follows is only swallowed.
@@ -292,11 +291,11 @@ long CTextFxDlg::Key(CElement *element, CElement **taken, CKeyEvent &key)
         return handled();
     }
     if (down && modified && letter == 'i') {
-        CollectSeams::Say("CTextFxDlg element editing");
+        CAppl::SaySeamOnce("CTextFxDlg element editing");
         return handled();
     }
     if (down && key.command && (letter == 'x' || letter == 'c' || letter == 'v')) {
-        CollectSeams::Say("CTextFxDlg element editing");
+        CAppl::SaySeamOnce("CTextFxDlg element editing");
         return handled();
     }
     if (down && key.command && (letter == 'z' || letter == 'y')) {

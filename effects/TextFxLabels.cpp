@@ -2,8 +2,8 @@
 // the style and alignment names of "editmenu.dat".
 #include "effects/CTextFxDlg.h"
 
-#include "collect/CollectSeams.h"
 #include "engine/common/CTextInfo.h"
+#include "kelvo/app/CAppl.h"
 #include "kelvo/core/ResultCodes.h"
 #include "kelvo/ui/CCanvas.h"
 #include "kelvo/ui/CCoElement.h"
@@ -71,7 +71,7 @@ long CTextFxDlg::BuildMenus()
         TextFx().editMenu = env;
     }
     // The menus themselves, their previews and their opening come with the style menus.
-    CollectSeams::Say("CTextFxDlg style menus");
+    CAppl::SaySeamOnce("CTextFxDlg style menus");
     return kNoErr;
 }
 

@@ -1,30 +1,27 @@
 #include "effects/TextFxRoomLinks.h"
 
-#include "collect/CollectSeams.h"
-#include "kelvo/core/ResultCodes.h"
+#include "effects/CFiveFavs.h"
+#include "effects/PagePanels.h"
+#include "shell/kit/DialogPanel.h"
 
 namespace TextFxRoom {
 
-namespace {
-long g_mode = 0;
-}
+void SetDialogMode(long mode) { ::SetDialogMode(mode); }
 
-void SetDialogMode(long mode) { g_mode = mode; }
-long DialogMode() { return g_mode; }
-
-void UnmarkDots(CFiveFavs *) {}
-void SetDotsOverride(CFiveFavs *, CElButtonProc) {}
-
-long RenderPanel(CImElement *, CSeqElement *)
+void UnmarkDots(CFiveFavs *dots)
 {
-    CollectSeams::Say("RenderPagePanel");
-    return kNoErr;
+    if (!dots) return;
+    dots->UnmarkCurrent();
+    dots->current = -1;
 }
 
-long RefreshPanels(uint8_t)
+void SetDotsOverride(CFiveFavs *dots, CElButtonProc handler)
 {
-    CollectSeams::Say("RefreshAnimatePanels");
-    return kNoErr;
+    if (dots) dots->overrideHandler = handler;
 }
+
+long RenderPanel(CImElement *panel, CSeqElement *slide) { return RenderPagePanel(panel, slide); }
+
+long RefreshPanels(uint8_t redraw) { return RefreshAnimatePanels(redraw); }
 
 } // namespace TextFxRoom

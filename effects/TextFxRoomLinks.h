@@ -1,8 +1,5 @@
 // What the text effects dialog asks of the animate room around it: the dialog mode, the "text fx"
-// favourite dots, the border tile and the current page panel.
-//
-// Until the room is in the program each of these does the least: the mode is kept here, calls on dots
-// that do not exist do nothing, and the panel calls say their seam once.
+// favourite dots and the room's page panels. Every call takes a null row as no dots.
 #pragma once
 
 #include "kelvo/ui/CElement.h"
@@ -16,10 +13,9 @@ class CSeqElement;
 namespace TextFxRoom {
 
 void SetDialogMode(long mode);
-long DialogMode();
-// The current dot shows plain and no dot is current any more.
+// The current dot shows plain and no dot is current any more: the page no longer equals a favourite.
 void UnmarkDots(CFiveFavs *dots);
-// Presses on the dots go to handler while it is set (null gives them back to the room).
+// Presses on the dots go to handler while it is set; null gives them back to the room.
 void SetDotsOverride(CFiveFavs *dots, CElButtonProc handler);
 // The slide drawn into the central page panel as the room shows it. 0 or the drawing's code.
 long RenderPanel(CImElement *panel, CSeqElement *slide);

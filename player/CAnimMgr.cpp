@@ -4,7 +4,6 @@
 #include "kelvo/core/CMemPool.h"
 #include "kelvo/core/ResultCodes.h"
 #include "player/CDLL.h"
-#include "player/CPlugInWalk.h"
 #include "player/PlayerGlobals.h"
 #include "player/PlayerStrings.h"
 #include "player/PlugInHost.h"
@@ -65,7 +64,7 @@ size_t CAnimMgr::CountAnimRecords(const SAnimRec *records)
 
 long CAnimMgr::LoadPlugIns(const char *folder)
 {
-    return CPlugInWalk::LoadEach(folder, [this](const char *title, const char *path) { return LoadPlugIn(title, path); });
+    return LoadEachPlugIn(folder, [this](const char *title, const char *path) { return LoadPlugIn(title, path); });
 }
 
 long CAnimMgr::LoadPlugIn(const char *title, const char *file)

@@ -1,7 +1,9 @@
 #include "player/PlugInHost.h"
 
 #include "engine/common/CTxElem.h"
+#include "engine/common/PlugInHandshake.h"
 #include "kelvo/app/CAppl.h"
+#include "kelvo/app/CPlatform.h"
 #include "kelvo/core/ResultCodes.h"
 #include "player/CDLL.h"
 
@@ -20,11 +22,7 @@ SAnimTextAccess MakeTextAccess()
 
 }  // namespace
 
-const SPlugInHost &TransitionHost()
-{
-    static const SPlugInHost host{VornPlugInLayout(), nullptr};
-    return host;
-}
+const SPlugInHost &TransitionHost() { return *PlugInHostFor(nullptr); }
 
 const SPlugInHost &AnimationHost()
 {
@@ -35,16 +33,23 @@ const SPlugInHost &AnimationHost()
 
 long CheckPlugIn(const CDLL &library, const SPlugInHost &host, const char *name)
 {
-    void *address = nullptr;
-    if (library.GetProc(address, kVornPlugInCheckName) == kNoErr &&
-        reinterpret_cast<VornPlugInCheckProc>(address)(&host) == 0)
-        return kNoErr;
-    if (library.Loaded()) {
-        char text[512];
-        std::snprintf(text, sizeof text, "The plug-in \"%s\" was made for another version of the player.", name);
-        CAppl::Notify(text);
-    }
-    return kErrNothing;
+    CFragment *loaded = library.Library();
+    if (!loaded)
+        return kErrNothing;
+    char text[512];
+    std::snprintf(text, sizeof text, "The plug-in \"%s\" was made for another version of the player.", name);
+    return PlugInAgrees(*loaded, host, text) ? kNoErr : kErrNothing;
+}
+
+long LoadEachPlugIn(const char *folder, const CPlugInWalk::LoadProc &load)
+{
+    std::string path;
+    if (long rc = CPlatform::ResolveApplRelative(folder, path))
+        return rc;
+    return CPlugInWalk::LoadEach(path, [&load](const char *title, const char *file) {
+        const long rc = load(title, file);
+        return rc == kErrNothing || rc == kErrFileNotFound ? kNoErr : rc;
+    });
 }
 
 }  // namespace player

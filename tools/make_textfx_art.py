@@ -215,6 +215,16 @@ def add_to_animate_room(art, children):
         children.append(art.container("central panel", CENTRAL_PANEL, [
             art.image("central panel face", [0, 0, bottom - top, right - left], [face]), imel]))
     imel.setdefault("children", []).extend(central_layers(art))
+    # The panel's edges round the page, which the dialog's silver edges stand in for while it is open.
+    panel = find(children, "central panel")
+    top, left, bottom, right = imel["rect"]
+    rule_h = art.png("tfx_edge_h.png", right - left + 4, 2, lambda x, y: art.RULE + (200,))
+    rule_v = art.png("tfx_edge_v.png", 2, bottom - top + 4, lambda x, y: art.RULE + (200,))
+    edges = {"top": ([top - 2, left - 2, top, right + 2], rule_h), "bottom": ([bottom, left - 2, bottom + 2, right + 2], rule_h),
+             "left": ([top - 2, left - 2, bottom + 2, left], rule_v), "right": ([top - 2, right, bottom + 2, right + 2], rule_v)}
+    for name, (rect, picture) in edges.items():
+        if find(panel.get("children", []), name) is None:
+            panel.setdefault("children", []).append(art.image(name, rect, [picture]))
     children.append(art.image("full res imel", [0, 0, 480, 640], [], alpha=False, visible=False))
     children.append(text_fx_dialog(art))
 

@@ -19,6 +19,7 @@
 #include "kelvo/ui/CTeCanvas.h"
 #include "kelvo/ui/CTxElement.h"
 #include "pixwell/CImLink.h"
+#include "shell/kit/CAskTablet.h"
 #include "shell/kit/CUITrans.h"
 #include "shell/kit/CUndoData.h"
 
@@ -36,6 +37,8 @@ protected:
         // The dialog's fades are the interface transitions' own tests; here they would only take time.
         keepTransitions = UITransitionsOn;
         UITransitionsOn = 0;
+        // Messages come as notifications, so that no test waits for a click on the ask tablet.
+        ClearAskTablet();
         dir = webtest::ScratchFolder("textfx");
         GoTo(kAnimateRoom);
         dialog = new CTextFxDlg();

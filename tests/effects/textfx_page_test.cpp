@@ -392,9 +392,8 @@ TEST_F(TextFxPage, APageThatCannotBeWrittenLeavesTheSlideAsItWasAndTheDialogOpen
         SCOPED_TRACE(c.what);
         CAppl::ClearSaid();
         CFileSp media;
-        CImLink *link = nullptr;
         if (c.media) media = MediaPageSlide(0, {"stored"});
-        else link = PageSlide(0, "written.shp", {"stored"});
+        else PageSlide(0, "written.shp", {"stored"});
         CSeqElement *slide = Slide(0);
         CImLink *const before[2] = {slide->link, slide->archivedLink};
         const uint8_t usedArchived = slide->usesArchived;
@@ -422,8 +421,7 @@ TEST_F(TextFxPage, APageThatCannotBeWrittenLeavesTheSlideAsItWasAndTheDialogOpen
         EXPECT_EQ(slide->archivedLink, before[1]);
         EXPECT_EQ(slide->usesArchived, usedArchived);
         EXPECT_EQ(Bytes(file), bytes);
-        if (c.media) EXPECT_FALSE(Pending(media));
-        (void)link;
+        EXPECT_FALSE(c.media && Pending(media));
         ASSERT_EQ(dialog->Cancel(), 0);
         CloseSavedFile();
     }

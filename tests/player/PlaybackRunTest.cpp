@@ -5,13 +5,24 @@
 
 #include "../engine/movies_avi.h"
 
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <regex>
+#include <sstream>
+#include <thread>
+
 namespace {
 
 class PlaybackRunTest : public PlayerTest {
 protected:
     // Pictures of distinct colours, then (optionally) a layout page and a movie, all in the media folder.
     std::string WriteShow(const std::string &name, int pictures, bool pageAndMovie, float delay, bool click,
-                          bool loop)
+                          bool loop, const char *transition = "Dissolve")
     {
         std::string stem = name.substr(0, name.rfind('.'));
         std::filesystem::create_directories(Path(stem + "Media"));
@@ -23,7 +34,7 @@ protected:
             s.hasPicture = s.hasArchived = true;
             s.picture.path = "C:\\Pictures\\" + leaf;
             s.archived.path = "C:\\Shows\\" + stem + "Media\\" + leaf;
-            s.transition = "Dissolve";
+            s.transition = transition;
             s.delay = delay;
             show.slides.push_back(s);
         };
@@ -55,6 +66,50 @@ protected:
         return RunPlayer(Dir(), o);
     }
 };
+
+// A run of the program on a real window (the SDL back end), with what it cost the processor.
+struct WindowRun {
+    int status = -1;
+    double cpu = 0, wall = 0;
+    std::string err;
+};
+
+double Seconds(const timeval &t) { return double(t.tv_sec) + double(t.tv_usec) * 1e-6; }
+
+WindowRun RunOnDisplay(const std::string &dir, const std::string &show)
+{
+    const std::string program = std::string(VORN_BUILD_DIR) + "/vornplayer", err = dir + "/window-stderr.txt";
+    const auto start = std::chrono::steady_clock::now();
+    const pid_t pid = fork();
+    if (pid == 0) {
+        const int fd = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (fd < 0 || dup2(fd, 2) < 0 || chdir(dir.c_str()) != 0) _exit(126);
+        unsetenv("VORN_BACKEND");
+        unsetenv("VORN_SCRIPT");
+        setenv("VORN_DESKTOP", "640x480", 1);
+        setenv("VORN_TRACE", "1", 1);
+        setenv("VORN_CD_DEVICE", "", 1);
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        execl(program.c_str(), program.c_str(), show.c_str(), static_cast<char *>(nullptr));
+        _exit(127);
+    }
+    WindowRun run;
+    rusage usage{};
+    int status = 0;
+    // A program that never ends is stopped: the run then fails on its status.
+    for (int tries = 0; wait4(pid, &status, WNOHANG, &usage) == 0; ++tries) {
+        if (tries == 3000) kill(pid, SIGKILL);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    run.wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    run.cpu = Seconds(usage.ru_utime) + Seconds(usage.ru_stime);
+    std::ifstream in(err);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    run.err = ss.str();
+    return run;
+}
 
 // The splash holds the first 3 s; each key waits for the page change before it.
 std::string Keys(std::initializer_list<const char *> keys)
@@ -150,6 +205,20 @@ TEST_F(PlaybackRunTest, ThreeFramesOfAShowAreSavedAsPictures)
     // The show moved on between the frames.
     EXPECT_NE(frames[0], frames[1]);
     EXPECT_NE(frames[1], frames[2]);
+}
+
+TEST_F(PlaybackRunTest, TimedPagesOnARealWindowLeaveTheProcessorIdle)
+{
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no DISPLAY";
+    // Two pages of 2 s against one page without a delay: beyond start-up and the splash, which both
+    // runs have, the timed run spends 4 s waiting, and the waits sleep rather than spin.
+    const WindowRun brief = RunOnDisplay(Dir(), WriteShow("Brief.sas", 1, false, 0.0f, false, false, "Cut"));
+    const WindowRun timed = RunOnDisplay(Dir(), WriteShow("Timed.sas", 2, false, 2.0f, false, false, "Cut"));
+    ASSERT_EQ(brief.status, 0) << brief.err;
+    ASSERT_EQ(timed.status, 0) << timed.err;
+    EXPECT_NE(timed.err.find("vorn: trace: Showing page 1."), std::string::npos) << timed.err;
+    EXPECT_GE(timed.wall, 3.0 + 3.9);   // the splash, then the pages' time
+    EXPECT_LT(timed.cpu - brief.cpu, 1.0) << "CPU seconds: " << timed.cpu << " against " << brief.cpu;
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
-// Finds the plug-in libraries (".so") in a folder and its sub-folders, in a reproducible order.
+// Finds the plug-in libraries (".so") in a folder and its sub-folders, in a reproducible order; both
+// programs' plug-in managers walk their folders with it.
 #pragma once
 
 #include "kelvo/core/CBaseObject.h"
@@ -7,6 +8,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 class CPlugInWalk : public CBaseObject {
 public:
@@ -16,23 +18,29 @@ public:
     CPlugInWalk &operator=(const CPlugInWalk &) = delete;
 
     long Start(const CFileSp &folder);
-    // Collects the libraries below folder: 0 (also for a missing folder or a cancelled walk), 9 when a
-    // spec cannot be made or the table cannot grow.
+    // Collects the libraries below the folder (a POSIX path), names sorted by their bytes, each folder's
+    // files and sub-folders in one order. Only plain folders are entered: a read-only, hidden or linked
+    // one is passed over, and a folder is never taken for a library whatever its name. Esc held ends
+    // the walk early with what was found. 0 (also for a missing folder), 9 when the table cannot grow.
     long Walk(const std::string &folder, int depth = 0);
 
-    // Null when the table could not be made.
+    // The paths as found, in walk order.
+    const std::vector<std::string> &Paths() const { return paths_; }
+    // The same as file specs; null when the table could not be made.
     CDynTable<CFileSp *> *Files() { return files_; }
     size_t Count() const { return files_ ? files_->Count() : 0; }
     const CFileSp *File(size_t i) const { return files_ && i < files_->Count() ? (*files_)[i] : nullptr; }
 
     // The name without folder and extension.
     static std::string FileTitle(const CFileSp &file);
+    static std::string FileTitle(const std::string &posixPath);
 
     // Walks the folder and hands each library found, by title and path, to load; stops at the first
-    // code load returns. 9 when no walk can be made; -43 when emptyIsMissing and nothing was found.
+    // code load returns. 9 when no walk can be made.
     using LoadProc = std::function<long(const char *title, const char *path)>;
-    static long LoadEach(const std::string &folder, const LoadProc &load, bool emptyIsMissing = false);
+    static long LoadEach(const std::string &folder, const LoadProc &load);
 
 private:
     CDynTable<CFileSp *> *files_ = nullptr;
+    std::vector<std::string> paths_;
 };
