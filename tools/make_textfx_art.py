@@ -113,7 +113,7 @@ def picker_art(art):
 
 
 def right_panel(art, w, h):
-    face = art.panel("tfx_right_panel.png", w, h, alpha=235, radius=12)
+    face = art.panel("tfx_right_panel.png", w, h, alpha=255, radius=12)
     pills = [pill_art(art, f"tfx_select_{s}.png", 80, 18, s) for s in (0, 1)]
     fade = [fade_art(art, f"tfx_fade_{s}.png", s) for s in (0, 1)]
     kids = [art.image("right panel face", [0, 0, h, w], [face])]
@@ -138,7 +138,7 @@ def right_panel(art, w, h):
 
 
 def bottom_panel(art, w, h):
-    face = art.panel("tfx_bottom_panel.png", w, h, alpha=235, radius=10)
+    face = art.panel("tfx_bottom_panel.png", w, h, alpha=255, radius=10)
     button = art.panel("tfx_bottom_button.png", 68, 28, alpha=230, radius=8)
     kids = [art.image("bottom panel face", [0, 0, h, w], [face])]
     labels = [("background color button", "colour"), ("templates button", "templates"),
