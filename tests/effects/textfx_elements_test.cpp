@@ -2,6 +2,7 @@
 // undo, effect names, the effect preview and the default style with its font fallback.
 #include "textfx_fixture.h"
 
+#include "effects/CFiveFavs.h"
 #include "engine/common/CFontScanner.h"
 #include "engine/common/CTextInfo.h"
 #include "engine/common/GlobalObjects.h"
@@ -153,13 +154,20 @@ TEST_F(TextFxElements, SetPropertyTakesTheDialogsValueAndKeepsTheOldOneAsPreviou
         EXPECT_EQ(dialog->SetProperty(record, c.code), kNoErr);
         EXPECT_TRUE(c.took(s));
     }
-    // Codes outside 1 to 12 change no value.
+    // Codes outside 1 to 12 change no value; every code, those too, leaves no favourite dot current.
+    CFiveFavs dots;
+    ASSERT_EQ(dots.Setup("text fx"), kNoErr);
+    dialog->textDots = &dots;
     for (long code : {0L, 13L}) {
         Fill(s, 1);
+        dots.SetCurrent(2);
         const auto before = Values(s);
         EXPECT_EQ(dialog->SetProperty(record, code), kNoErr);
         EXPECT_EQ(Values(s), before) << code;
+        EXPECT_EQ(dots.current, -1) << code;
+        EXPECT_EQ(dots.DotState(2), CFiveFavs::kPlain) << code;
     }
+    dialog->textDots = nullptr;
 }
 
 TEST_F(TextFxElements, EitherEffectNameMarksTheAnimatorsStale)
