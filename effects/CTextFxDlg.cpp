@@ -1,6 +1,8 @@
 #include "effects/CTextFxDlg.h"
 
 #include "collect/SequenceUndo.h"
+#include "effects/RoomElements.h"
+#include "effects/TextFxParts.h"
 #include "effects/TextFxRoomLinks.h"
 #include "engine/common/CTextInfo.h"
 #include "engine/common/CTxElem.h"
@@ -158,7 +160,7 @@ long ApplyPress(CElement *button, CElement **taken, C2iVector, const CPlatformEv
     if (CIntlSupport::language == 1) CIntlSupport::ResolveIme();
     d->CommitText();
     if (d->pageLayer)
-        for (CElement *e : std::vector<CElement *>(d->pageLayer->Children()))
+        for (CElement *e : TextFxParts::Elements(d->pageLayer))
             if (CElement::IsLive(e)) e->SetState0(0);
     if (d->editor) {
         d->editor->TeSetSelection(CTeCanvas::kSelectEnd, CTeCanvas::kSelectEnd);
@@ -328,16 +330,12 @@ long CTextFxDlg::Init(CImage *tile_, CFiveFavs *dots)
     tile = tile_;
     textDots = dots;
 
-    CCanvas *canvas = KitMainCanvas();
-    CElSystem *system = canvas && canvas->RootElement() ? canvas->RootElement()->Descendency() : nullptr;
-    if (!system) return Failed(kErrNothing);
-    CElement *map = system->FindByName("map room");
-    CElement *animateRoom = map ? map->FindByPathName("animate room") : nullptr;
-    CElSystem *mapSystem = map ? map->Descendency() : nullptr;
-    root = animateRoom ? animateRoom->FindByPathName("text fx dialog") : nullptr;
-    fullRes = animateRoom ? dynamic_cast<CImElement *>(animateRoom->FindByPathName("full res imel")) : nullptr;
-    floater = mapSystem ? mapSystem->FindByName("floater") : nullptr;
-    if (!root || !fullRes || !floater) return Failed(kErrNotFound);
+    CElement *map = nullptr, *animateRoom = nullptr;
+    if (long code = FindAnimateRoom(animateRoom, &map)) return Failed(code);
+    if (long code = TextFxParts::FindFloater(floater)) return Failed(code);
+    root = animateRoom->FindByPathName("text fx dialog");
+    fullRes = dynamic_cast<CImElement *>(animateRoom->FindByPathName("full res imel"));
+    if (!root || !fullRes) return Failed(kErrNotFound);
     g_textFx.mapRoom = map;
     g_textFx.animateRoom = animateRoom;
 
@@ -436,3 +434,15 @@ long MakeTextEffectsDialog(CImage *tile, CFiveFavs *textDots)
 }
 
 void DeleteTextEffectsDialog() { delete TextFxDialog(); }
+
+long TextFxParts::FindFloater(CElement *&floater, CElement **mapOut)
+{
+    floater = nullptr;
+    CElement *room = nullptr, *map = nullptr;
+    const long code = FindAnimateRoom(room, &map);
+    if (mapOut) *mapOut = map;
+    if (!map) return code ? code : kErrNotFound;
+    CElSystem *system = map->Descendency();
+    floater = system ? system->FindByName("floater") : nullptr;
+    return floater ? kNoErr : kErrNotFound;
+}

@@ -3,6 +3,7 @@
 // effect names, the effect preview and the default style.
 #include "effects/CTextFxDlg.h"
 
+#include "effects/TextFxParts.h"
 #include "effects/TextFxRoomLinks.h"
 #include "engine/common/CAnimString.h"
 #include "engine/common/CFontScanner.h"
@@ -28,20 +29,15 @@
 #include <utility>
 #include <vector>
 
+using namespace TextFxParts;
+
 namespace {
 
 constexpr long kLayerPriority = 0x2001;
 
-C2Vector ScaleOf(int32_t width, int32_t height) { return C2Vector{float(width) / 640.0f, float(height) / 480.0f}; }
-
 void CopyName(char (&to)[64], const char *from)
 {
     std::snprintf(to, sizeof to, "%s", from && *from ? from : kNoAnimationName);
-}
-
-std::vector<CElement *> Elements(CElement *layer)
-{
-    return layer ? std::vector<CElement *>(layer->Children()) : std::vector<CElement *>();
 }
 
 // The positioner every text element is placed by.
@@ -75,7 +71,7 @@ long CTextFxDlg::CreateAnimateElement(CTxElem *&out, const CTextInfo *from, cons
     if (!from || !pageLayer || !page || !projector) return kErrState;
     auto string = std::unique_ptr<CAnimString>(new (std::nothrow) CAnimString(*from, text));
     if (!string || !string->IsValid()) return kErrMemory;
-    if (long code = string->Build(ScaleOf(width, height), 1)) return code;
+    if (long code = string->Build(PageScale(width, height), 1)) return code;
 
     CResourceEnv *env = nullptr;
     if (long code = projector->LastSetupResEnv(env)) return code;
@@ -163,7 +159,7 @@ long CTextFxDlg::RelayoutElement(CTxElem *record, uint8_t redraw)
     CPointerBusy busy;
     auto string = std::unique_ptr<CAnimString>(new (std::nothrow) CAnimString(*record->text->style, *record->text->text));
     if (!string || !string->IsValid()) return kErrMemory;
-    if (long code = string->Build(ScaleOf(page->width, page->height), 1)) return code;
+    if (long code = string->Build(PageScale(page->width, page->height), 1)) return code;
     // The animators point at the old string.
     record->DeleteAnimators();
     delete record->text;

@@ -2,6 +2,8 @@
 // commit and the caret's next place, the dialog's keys, drawing the page's text and the effect previews.
 #include "effects/CTextFxDlg.h"
 
+#include "effects/RoomElements.h"
+#include "effects/TextFxParts.h"
 #include "effects/TextFxRoomLinks.h"
 #include "engine/common/CAnimString.h"
 #include "engine/common/CTextInfo.h"
@@ -31,13 +33,13 @@
 #include <memory>
 #include <vector>
 
+using namespace TextFxParts;
+
 namespace {
 
 constexpr size_t kWorkBlock = 256;
 // A second press on the same element within this many ticks (1/60 s) is a double click.
 constexpr uint64_t kDoubleClickTicks = 20;
-
-C2Vector ScaleOf(int32_t width, int32_t height) { return C2Vector{float(width) / 640.0f, float(height) / 480.0f}; }
 
 // The editor's text with its NUL in the block, grown from at least `least` bytes. 9 when it cannot grow.
 long CopyEditorText(const CTeCanvas &editor, CMemBlock &block, size_t least)
@@ -96,11 +98,6 @@ void ShowToggle(CImElement *toggle, uint8_t on)
     toggle->SetImage(on ? 1 : 0, 0, 1, 1, 1);
 }
 
-std::vector<CElement *> Elements(CElement *layer)
-{
-    return layer ? std::vector<CElement *>(layer->Children()) : std::vector<CElement *>();
-}
-
 } // namespace
 
 long CTextFxDlg::StartTextEntry()
@@ -128,7 +125,7 @@ long CTextFxDlg::StartTextEntry()
         const int32_t x = style->alignment == 1 ? caretX - w / 2 : style->alignment == 2 ? caretX - w : caretX;
         if (CPositioner *p = e->Positioner()) p->offset = C2Vector{float(x), float(caretY)};
         e->SetLocation(C2iVector{e->Location().left, e->Location().top}, 1);
-        if (long code = record->text->PrepareOffscreen(ScaleOf(page->width, page->height), text)) {
+        if (long code = record->text->PrepareOffscreen(PageScale(page->width, page->height), text)) {
             // Left on the page it would be made again on the next change.
             g.edited = nullptr;
             DeleteTextElement(record);
@@ -140,7 +137,7 @@ long CTextFxDlg::StartTextEntry()
     CMemBlock text(CMemPool::Data(), kWorkBlock);
     if (!text.IsValid() || CopyEditorText(*editor, text, kWorkBlock)) return kErrMemory;
     CImage *picture = central->Image();
-    if (record->text->SetText(ScaleOf(picture->Width(), picture->Height()), text, 0) == kNoErr) {
+    if (record->text->SetText(PageScale(picture->Width(), picture->Height()), text, 0) == kNoErr) {
         CiRect before = g.edited->PhLocation();
         FitElementToString(record->text, record, 1, 0);
         before.Union(g.edited->PhLocation());
@@ -169,7 +166,7 @@ long CTextFxDlg::CommitText()
         CMemBlock text(CMemPool::Data(), kWorkBlock);
         if (!text.IsValid() || CopyEditorText(*editor, text, kWorkBlock)) return kErrMemory;
         CImage *picture = central->Image();
-        string->SetText(ScaleOf(picture->Width(), picture->Height()), text, 0);
+        string->SetText(PageScale(picture->Width(), picture->Height()), text, 0);
     } else if (long code = RelayoutElement(record, 1)) {
         return code;
     }
@@ -202,7 +199,7 @@ long CTextFxDlg::RefreshEditedText()
     if (!record || !record->text || !editor || !page) return kNoErr;
     CMemBlock text(CMemPool::Data(), kWorkBlock);
     if (!text.IsValid() || CopyEditorText(*editor, text, kWorkBlock)) return kErrMemory;
-    if (!record->text->renderer) return record->text->PrepareOffscreen(ScaleOf(page->width, page->height), text);
+    if (!record->text->renderer) return record->text->PrepareOffscreen(PageScale(page->width, page->height), text);
     return kNoErr;
 }
 
@@ -222,7 +219,7 @@ long CTextFxDlg::BeginEditElement(CElement *element)
     editor->TeSetSelection(CTeCanvas::kSelectEnd, CTeCanvas::kSelectEnd);
     CAppl::Heartbeat(1, 1, 0);
     if (!RecordOf(element)) return kNoErr;
-    if (long code = record->text->PrepareOffscreen(ScaleOf(page->width, page->height), text)) return code;
+    if (long code = record->text->PrepareOffscreen(PageScale(page->width, page->height), text)) return code;
     g.edited = element;
     if (record->text->style) {
         auto *copy = new (std::nothrow) CTextInfo(*record->text->style);
@@ -244,11 +241,8 @@ long CTextFxDlg::BeginEditElement(CElement *element)
 long CTextFxDlg::DoubleClickCheck(CElement *element, CElement **taken)
 {
     CTextFxGlobals &g = TextFx();
-    CCanvas *canvas = KitMainCanvas();
-    CElSystem *system = canvas && canvas->RootElement() ? canvas->RootElement()->Descendency() : nullptr;
-    if (!system) return kErrNothing;
-    CElement *map = system->FindByName("map room");
-    if (!map || !map->FindByPathName("animate room")) return kErrNotFound;
+    CElement *room = nullptr;
+    if (long code = FindAnimateRoom(room)) return code;
     const uint64_t t = CTimer::NowMicros() * 60 / 1000000;
     if (element != g.lastPressed || t - g.lastPressTicks > kDoubleClickTicks) {
         g.lastPressed = element;

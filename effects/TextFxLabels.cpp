@@ -2,6 +2,7 @@
 // the style and alignment names of "editmenu.dat".
 #include "effects/CTextFxDlg.h"
 
+#include "effects/TextFxParts.h"
 #include "engine/common/CTextInfo.h"
 #include "kelvo/app/CAppl.h"
 #include "kelvo/core/ResultCodes.h"
@@ -56,11 +57,8 @@ std::string Percent(float value)
 
 long CTextFxDlg::BuildMenus()
 {
-    CCanvas *canvas = KitMainCanvas();
-    CElSystem *system = canvas && canvas->RootElement() ? canvas->RootElement()->Descendency() : nullptr;
-    if (!system) return kErrNothing;
-    CElement *map = system->FindByName("map room");
-    if (!map || !map->Descendency() || !map->Descendency()->FindByName("floater")) return kErrNotFound;
+    CElement *floaterFound = nullptr;
+    if (long code = TextFxParts::FindFloater(floaterFound)) return code;
     if (!TextFx().editMenu) {
         CResourceEnv *env = nullptr;
         const long code = OpenResourceEnv("|ornaos|data|", "editmenu.dat", env);

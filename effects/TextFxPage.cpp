@@ -8,6 +8,7 @@
 #include "collect/CollectSeams.h"
 #include "collect/FileKinds.h"
 #include "collect/SequenceUndo.h"
+#include "effects/TextFxParts.h"
 #include "effects/TextFxRoomLinks.h"
 #include "engine/common/CAnimString.h"
 #include "engine/common/CImFlip.h"
@@ -38,16 +39,13 @@
 #include <new>
 #include <vector>
 
+using namespace TextFxParts;
+
 namespace {
 
 constexpr long kLayerPriority = 0x2001;
 constexpr long kReadPermission = 1, kWritePermission = 3;
 constexpr int32_t kThumbWidth = 80, kThumbHeight = 60;
-
-std::vector<CElement *> Elements(CElement *layer)
-{
-    return layer ? std::vector<CElement *>(layer->Children()) : std::vector<CElement *>();
-}
 
 void Notify(long stringNumber)
 {
@@ -385,7 +383,7 @@ void UndoPageLoad(CUndoData *record)
     CTextFxDlg *d = TextFxDialog();
     if (!d || !d->page || !record) return;
     d->page->ToggleElementMarks();
-    for (CElement *e : std::vector<CElement *>(d->pageLayer->Children())) {
+    for (CElement *e : Elements(d->pageLayer)) {
         if (e->Visible()) e->Hide(1);
         else e->Show(1);
     }
@@ -764,13 +762,9 @@ long CTextFxDlg::MakeScratchImage()
 
 long CTextFxDlg::FloatPicker()
 {
-    CCanvas *canvas = KitMainCanvas();
-    CElSystem *system = canvas && canvas->RootElement() ? canvas->RootElement()->Descendency() : nullptr;
-    if (!system) return kErrNothing;
-    CElement *map = system->FindByName("map room");
-    CElSystem *mapSystem = map ? map->Descendency() : nullptr;
-    CElement *into = mapSystem ? mapSystem->FindByName("floater") : nullptr;
-    if (!into || !picker) return kErrNotFound;
+    CElement *into = nullptr;
+    if (long code = FindFloater(into)) return code;
+    if (!picker) return kErrNotFound;
     if (picker->Parent() == into) return kNoErr;
     if (CElement *parent = picker->Parent())
         if (long code = parent->DestroyDescendent(picker, 0, 0)) return code;
