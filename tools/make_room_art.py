@@ -3,7 +3,7 @@
 
 Writes resources/ornaos/data/roomart/*.png and the resource files ornashow.dat (the main canvas
 "ornashow" and the "splash screen"), sscin.dat and sscout.dat (the show builder's and the print panel's
-resources) and editmenu.dat. The animate room's pieces come from make_animate_art.py, the text effects dialog's from make_textfx_art.py. The ask tablet and the background painter keep their own pieces in asktablet.dat and
+resources) and editmenu.dat. The animate room's pieces come from make_animate_art.py, its sound dialog's from make_sound_art.py, the text effects dialog's from make_textfx_art.py. The ask tablet and the background painter keep their own pieces in asktablet.dat and
 background.dat; they are merged into ornashow.dat here, so edit them there and run this again.
 
 One look with the menu art: dark slate panels, thin light rules, soft light-grey marks, one amber accent
@@ -475,6 +475,10 @@ def main():
     animate, animate_images, animate_styles, animate_elements = make_animate_art.animate_room(sys.modules[__name__])
     images.update(animate_images)
     styles.update(animate_styles)
+    import make_sound_art
+    sound_dialog, sound_images, sound_styles, sound_elements = make_sound_art.sound_dialog(sys.modules[__name__])
+    images.update(sound_images)
+    styles.update(sound_styles)
     import make_textfx_art
     make_textfx_art.add_to_animate_room(sys.modules[__name__], animate)
     styles.update(make_textfx_art.STYLES)
@@ -507,7 +511,7 @@ def main():
         room("in room", "collect", [button_panel("in", IN_LABELS, ICONS[:6], "SHOW BUILDER"), filmstrip(),
                                     container("floater", [0, 0, 60, 60], visible=False)], "in"),
         room("seq room", "sequence", [], "seq"),
-        room("animate room", "animate", animate, "animate"),
+        room("animate room", "animate", animate + [sound_dialog], "animate"),
         room("out room", "output", [button_panel("out", OUT_LABELS, ICONS[6:], "PRINT PREVIEW"), web_dialog(),
                                     printing["elements"]["printPreview"]], "out"),
         pebbles, paths,
@@ -569,7 +573,7 @@ def main():
         },
         "images": images, "styles": styles,
         "elements": dict({"murv gradient": gradient, "printText": printing["elements"]["printText"]}, **animate_elements,
-                         **make_textfx_art.ELEMENTS),
+                         **sound_elements, **make_textfx_art.ELEMENTS),
         "canvases": {"ornashow": canvas, "splash screen": splash},
     }
     with open(os.path.join(DATA, "ornashow.dat"), "w") as f:

@@ -202,13 +202,6 @@ TEST_F(Room, TextEffectsOnAMovieSlideTellWhyAndTheOpenTextDialogRefusesTheOthers
     Slide(0)->link = keep;
     EXPECT_EQ(Count("notify", "Text cannot be added to a movie slide."), 1);
     EXPECT_EQ(DialogMode(), 0);
-    {
-        const int beeps = Off().BeepCount();
-        Button("sound fx");
-        EXPECT_EQ(Off().BeepCount(), beeps + 1);
-        EXPECT_EQ(DialogMode(), 0);
-    }
-    EXPECT_EQ(Count("seam", "CSoundFxDlg"), 1);
     // On a picture the text dialog opens over the current slide, and the other buttons then beep.
     Button("realtime text");
     EXPECT_EQ(DialogMode(), 16);
