@@ -595,11 +595,12 @@ long CTextFxDlg::Cancel()
     if (pageLayer) pageLayer->Hide(0);
     CloseAfterPage();
     CNanoFilmstrip *strip = NanoFilmstrip();
-    if (long code = TextFxRoom::RenderPanel(central, strip ? strip->CurrentSlide() : nullptr)) return code;
+    // A slide whose picture cannot be drawn again must not keep the dialog open without its page.
+    const long code = TextFxRoom::RenderPanel(central, strip ? strip->CurrentSlide() : nullptr);
     CloseDialog();
     TextFxRoom::UnmarkDots(textDots);
     ClearUndoStep(undo);
-    return kNoErr;
+    return code;
 }
 
 long CTextFxDlg::UndoPageEdit(CUndoData *record)

@@ -10,6 +10,7 @@
 #include "kelvo/core/CIntlSupport.h"
 #include "kelvo/io/CFile.h"
 #include "shell/kit/AppString.h"
+#include "shell/kit/DialogPanel.h"
 
 #include <atomic>
 #include <map>
@@ -226,6 +227,20 @@ TEST_F(TextFxPage, CancelLeavesTheFileAndTheSlideAsTheyWere)
     EXPECT_EQ(slide->usesArchived, 0);
     EXPECT_TRUE(Same(slide->matrix, matrix));
     EXPECT_NE(UndoRecord()->kind, kUndoPageCommit);
+}
+
+TEST_F(TextFxPage, CancelClosesEvenWhenTheSlideCannotBeDrawnBack)
+{
+    CImLink *picture = PictureSlide(0, 320, 240, 0x40A060, "gone.jpg");
+    Current(0);
+    ASSERT_EQ(Open(), 0);
+    Type("never kept");
+    fs::remove(picture->FileSpec().Text());
+    EXPECT_NE(dialog->Cancel(), 0);
+    EXPECT_FALSE(dialog->root->Visible());
+    EXPECT_EQ(dialog->page, nullptr);
+    EXPECT_EQ(DialogMode(), 0);
+    EXPECT_EQ(Slide(0)->link, picture);
 }
 
 TEST_F(TextFxPage, ALoadWithoutTextKeepsTheTextAndTakesTheBackground)
