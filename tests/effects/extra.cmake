@@ -5,7 +5,9 @@ add_executable(vorn_web_show ${CMAKE_CURRENT_LIST_DIR}/tools/MakeWebShow.cpp)
 target_link_libraries(vorn_web_show PRIVATE vorn_engine pixwell kelvo)
 set_target_properties(vorn_web_show PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
 if(TARGET test_effects AND TARGET vornstudio)
-  add_dependencies(test_effects vornstudio vorn_resources vorn_web_show)
+  add_dependencies(test_effects vornstudio vornplayer vorn_resources vorn_web_show)
+  # The out room's tests make show pages with the engine's own page code.
+  target_link_libraries(test_effects PRIVATE vorn_showwriter)
   if(TARGET vorn_sample)
     add_dependencies(test_effects vorn_sample)
   endif()
@@ -25,6 +27,10 @@ set_target_properties(test_plugin_tabletrans PROPERTIES PREFIX "" OUTPUT_NAME ta
 if(TARGET test_effects)
   add_dependencies(test_effects vorn_plugins vorn_animate_show test_plugin_tabletrans)
   target_link_libraries(test_effects PRIVATE vorn_showwriter)
+endif()
+# The text effects road ends with the player showing the saved page.
+if(TARGET test_effects AND TARGET vornplayer)
+  add_dependencies(test_effects vornplayer)
 endif()
 
 # Five transition names for the show builder's shuffle.
