@@ -121,8 +121,6 @@ long LeaveInRoom(CCFEntryParms *)
     return kNoErr;
 }
 
-long EnterSeqRoom(CCFEntryParms *) { CAppl::SaySeamOnce("EnterSeqRoom"); return kNoErr; }
-long LeaveSeqRoom(CCFEntryParms *) { CAppl::SaySeamOnce("LeaveSeqRoom"); return kNoErr; }
 long EnterOutRoom(CCFEntryParms *) { CAppl::SaySeamOnce("EnterOutRoom"); return kNoErr; }
 
 long LeaveOutRoom(CCFEntryParms *)
@@ -132,8 +130,6 @@ long LeaveOutRoom(CCFEntryParms *)
     if (g_webDialog) g_webDialog->StopTyping();
     return kNoErr;
 }
-
-void ResetSeqPointerMode() { CAppl::SaySeamOnce("SeqPointerMode"); }
 
 long SetUpInRoom(CElement *mapRoom)
 {
@@ -170,7 +166,6 @@ long SetUpOutRoom(CElement *mapRoom)
 }
 
 long SaveInRoomState(long) { CAppl::SaySeamOnce("SaveInRoomState"); return kNoErr; }
-long SaveSeqRoomState(long) { CAppl::SaySeamOnce("SaveSeqRoomState"); return kNoErr; }
 long SaveOutRoomState(long) { CAppl::SaySeamOnce("SaveOutRoomState"); return kNoErr; }
 
 void TearDownInRoom()
@@ -180,8 +175,6 @@ void TearDownInRoom()
     g_inButtons = nullptr;
     DestroyMainMenus();
 }
-
-void TearDownSeqRoom() { CAppl::SaySeamOnce("TearDownSeqRoom"); }
 
 void TearDownOutRoom()
 {

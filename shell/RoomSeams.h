@@ -1,4 +1,4 @@
-// Stand-ins for the rooms' own parts (the in and seq rooms, the out room, and the objects the room data
+// Stand-ins for the rooms' own parts (the in room, the out room, and the objects the room data
 // makes for them) until those parts exist.
 //
 // Each does the least that keeps the room system running and says so once through CAppl::SaySeamOnce.
@@ -14,24 +14,18 @@ struct CCFEntryParms;
 
 namespace RoomSeams {
 
-// Enter and leave callbacks of the in, seq and out rooms, called by the map element.
+// Enter and leave callbacks of the in and out rooms, called by the map element.
 long EnterInRoom(CCFEntryParms *parms);
 long LeaveInRoom(CCFEntryParms *parms);
-long EnterSeqRoom(CCFEntryParms *parms);
-long LeaveSeqRoom(CCFEntryParms *parms);
 long EnterOutRoom(CCFEntryParms *parms);
 long LeaveOutRoom(CCFEntryParms *parms);
 
-// The seq room's pointer mode back to standard.
-void ResetSeqPointerMode();
 // First-time set-up of the in room (below the in room element) and of the out room (below the map).
 long SetUpInRoom(CElement *mapRoom);
 long SetUpOutRoom(CElement *mapRoom);
 long SaveInRoomState(long location);
-long SaveSeqRoomState(long location);
 long SaveOutRoomState(long location);
 void TearDownInRoom();
-void TearDownSeqRoom();
 void TearDownOutRoom();
 
 // The desktop's pebbles in the "map room" block: with no pebbles yet, the flatten writes a count of 0

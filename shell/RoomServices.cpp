@@ -1,6 +1,7 @@
 #include "shell/RoomServices.h"
 
 #include "collect/CNanoFilmstrip.h"
+#include "collect/CSeqRoom.h"
 #include "collect/CollectSeams.h"
 #include "collect/PlayFromSequence.h"
 #include "effects/WebExportServices.h"
@@ -116,6 +117,14 @@ void InstallRoomServices()
     animate.closeRoomPopups = CloseRoomPopups;
     animate.closePlaybackShortcuts = RoomSeams::ClosePlaybackShortcuts;
     SetAnimateRoomServices(animate);
+
+    CSeqRoomHost seq;
+    seq.unparkSurface = UnparkPebbleTable;
+    seq.parkSurface = [] { ParkPebbleTable(); };
+    seq.postPlayShow = PostPlayShow;
+    seq.refreshAnimatePanels = [](uint8_t strip) { RefreshAnimatePanels(strip); };
+    seq.closeRoomPopups = CloseRoomPopups;
+    SetSeqRoomHost(seq);
 
     CPlayShowServices play;
     play.mainCanvas = KitMainCanvas;

@@ -2,6 +2,8 @@
 
 #include "collect/CFilmstrip.h"
 #include "collect/CNanoFilmstrip.h"
+#include "collect/CSeqRoom.h"
+#include "collect/CSortRoomRightPanel.h"
 #include "effects/AnimateRoom.h"
 #include "effects/EditRoomState.h"
 #include "engine/studio/CAnimMgr.h"
@@ -118,9 +120,9 @@ long InitRooms()
     g_appName->SetButtonHandler(AppNameClick);
     g_appName->SetHeartbeatHandler(AppNameHover);
 
-    static const CElEntryProc kEnter[4] = {RoomSeams::EnterInRoom, RoomSeams::EnterSeqRoom, AnimateRoomEnter,
+    static const CElEntryProc kEnter[4] = {RoomSeams::EnterInRoom, EnterSeqRoom, AnimateRoomEnter,
                                            RoomSeams::EnterOutRoom};
-    static const CElEntryProc kLeave[4] = {RoomSeams::LeaveInRoom, RoomSeams::LeaveSeqRoom, AnimateRoomLeave,
+    static const CElEntryProc kLeave[4] = {RoomSeams::LeaveInRoom, LeaveSeqRoom, AnimateRoomLeave,
                                            RoomSeams::LeaveOutRoom};
     for (int i = 0; i < 4; ++i) {
         g_rooms[i] = g_map->FindByPathName(kRoomNames[i]);
@@ -137,7 +139,7 @@ long InitRooms()
         if (!g_labels[i]) return kErrNotFound;
     }
     g_map->SetKeyHandler(MapRoomKeyHandler);
-    RoomSeams::ResetSeqPointerMode();
+    ResetPointerMode();
     for (int i = 0; i < 4; ++i) {
         g_labels[i]->SetButtonHandler(RoomLabelClick);
         g_labels[i]->SetHeartbeatHandler(RoomLabelHover);
@@ -202,12 +204,12 @@ void TermRooms()
     if (g_map) g_map->SetCustomCallback(nullptr);
     SaveMapRoomState(0);
     RoomSeams::SaveInRoomState(0);
-    RoomSeams::SaveSeqRoomState(0);
+    SaveSeqRoomState(nullptr);
     SaveEditRoomState(nullptr);
     RoomSeams::SaveOutRoomState(0);
 
     RoomSeams::TearDownInRoom();
-    RoomSeams::TearDownSeqRoom();
+    TearDownSeqRoom();
     RoomSeams::TearDownOutRoom();
     TearDownAnimateRoom();
 
