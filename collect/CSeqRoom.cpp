@@ -50,7 +50,8 @@ CSortRoomRightPanel *g_selectPanel = nullptr;
 CPopUpName *g_balloon = nullptr;
 intptr_t g_savedHome = 0;
 C2iVector g_loaderAnchor;
-CTimer g_loaderTimer;
+// When the loader last followed the selection, on the layer's clock.
+uint64_t g_loaderFollowed = 0;
 
 bool Live(const CElement *e) { return e && CElement::IsLive(e) && e->IsValid(); }
 
@@ -184,6 +185,7 @@ void ClearRoom()
     g_loader = nullptr;
     g_savedHome = 0;
     g_loaderAnchor = C2iVector{};
+    g_loaderFollowed = 0;
 }
 
 } // namespace
@@ -561,8 +563,9 @@ long SeqRoomLoaderHeartbeat(CElement *, C2iVector)
         HideLoader();
         return kNoErr;
     }
-    if (g_loaderTimer.DeltaMilliSeconds() < kLoaderFollowMs) return kNoErr;
-    g_loaderTimer.Restart();
+    const uint64_t now = CTimer::NowMicros();
+    if (now >= g_loaderFollowed && now - g_loaderFollowed < uint64_t(kLoaderFollowMs) * 1000) return kNoErr;
+    g_loaderFollowed = now;
     if (count < 1 || !ops) {
         HideLoader();
         return kNoErr;

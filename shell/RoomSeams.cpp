@@ -1,10 +1,15 @@
 #include "shell/RoomSeams.h"
 
 #include "collect/CNanoFilmstrip.h"
+#include "collect/CPebbleSysOps.h"
+#include "collect/PebbleGlobals.h"
+#include "collect/PebbleScatter.h"
 #include "effects/CPrintPreview.h"
 #include "effects/CWWWDialog.h"
-#include "engine/common/CStack.h"
 #include "engine/studio/CSeqElement.h"
+#include "pixwell/CDragNDrop.h"
+#include "shell/CDropImport.h"
+#include "shell/COrnashow.h"
 #include "kelvo/app/CAppl.h"
 #include "kelvo/app/KelvoSys.h"
 #include "kelvo/core/ResultCodes.h"
@@ -22,6 +27,7 @@ namespace RoomSeams {
 namespace {
 
 CInOutRoomButtons *g_inButtons = nullptr;
+PebbleScatter *g_scatter = nullptr;
 CInOutRoomButtons *g_outButtons = nullptr;
 CWWWDialog *g_webDialog = nullptr;
 
@@ -110,6 +116,7 @@ long EnterInRoom(CCFEntryParms *)
     // The in room's own entry (subsystem 4) comes later; it takes the pebble surface as this does.
     CAppl::SaySeamOnce("EnterInRoom");
     if (g_inButtons) g_inButtons->AttachPebbleTable(UnparkPebbleTable());
+    if (CPebbleSysOps *ops = PebbleOps()) ops->UpdatePriorityRange();
     return kNoErr;
 }
 
@@ -133,14 +140,23 @@ long LeaveOutRoom(CCFEntryParms *)
 
 long SetUpInRoom(CElement *mapRoom)
 {
-    // Only the button panel and the menus: the pebbles, floater, help and command-line files come with
-    // the in room itself.
+    // Only the button panel, the menus, the scatter placer over the whole surface and the command-line
+    // files: the floater, help, panels, balloon and the loader layer's area come with the in room itself.
     CAppl::SaySeamOnce("SetUpInRoom");
     if (!mapRoom) return kErrNotFound;
     if (!TheMainMenu) CreateMainMenus(mapRoom);
     for (const char *name : {"in room", "seq room", "animate room", "out room"})
         if (CElement *room = mapRoom->FindByPathName(name)) room->SetButtonHandler(RoomButton);
     if (!g_inButtons) g_inButtons = MakePanel(mapRoom->FindByPathName("in room"), "inButtonsContainer", 0);
+    if (!g_scatter) {
+        g_scatter = new (std::nothrow) PebbleScatter;
+        if (!g_scatter) return kErrMemory;
+        g_scatter->Init(PebbleSurfaceElement());
+        SetInRoomScatter(g_scatter);
+    }
+    if (COrnashow *app = COrnashow::Ornashow())
+        if (CDragNDrop *receiver = app->DragNDrop())
+            receiver->HandleDroppedFiles_From_StringOfPathnames(nullptr, CDropImport::kCommandLineTag);
     return kNoErr;
 }
 
@@ -174,6 +190,12 @@ void TearDownInRoom()
     delete g_inButtons;
     g_inButtons = nullptr;
     DestroyMainMenus();
+    if (g_scatter) {
+        SetInRoomScatter(nullptr);
+        g_scatter->Clear();
+        delete g_scatter;
+        g_scatter = nullptr;
+    }
 }
 
 void TearDownOutRoom()
@@ -187,27 +209,8 @@ void TearDownOutRoom()
 }
 
 
-long FlattenDesktop(CStack &stack)
-{
-    CAppl::SaySeamOnce("CDesktop");
-    return stack.PushWord(0);
-}
-
-long ExpandDesktop(CStack &stack)
-{
-    CAppl::SaySeamOnce("CDesktop");
-    uint32_t count = 0;
-    if (long err = stack.PopWord(count)) return err;
-    return count == 0 ? kNoErr : kErrBadData;
-}
-
-void DeleteAllPebbles() { CAppl::SaySeamOnce("CDesktop"); }
-void CapturePlacements() { CAppl::SaySeamOnce("CPebbleSysOps"); }
-
 bool MakeSettingsDialog(CElement *) { CAppl::SaySeamOnce("CSettingsDialog2"); return true; }
 bool MakePlaybackShortcuts(CElement *) { CAppl::SaySeamOnce("CPlaybackShortcuts"); return true; }
-bool MakePebbleOperations(CElement *) { CAppl::SaySeamOnce("CPebbleSysOps"); return true; }
-bool MakeDesktop(CElement *) { CAppl::SaySeamOnce("CDesktop"); return true; }
 
 void DeleteRoomObjects() {}
 

@@ -270,6 +270,32 @@ def solid(name, w, h, rgba):
     return png(name, w, h, lambda x, y: rgba)
 
 
+def show_pebble_art(name):
+    """A strip of film with three empty frames; the program draws a slide into each frame's box."""
+    w, h = 118, 33
+    boxes = [(6, 4, 40, 29), (42, 4, 76, 29), (78, 4, 112, 29)]
+
+    def px(x, y):
+        inside = rounded(x, y, w, h, 4)
+        col = mix(SLATE, PANEL, 0.4)
+        for left, top, right, bottom in boxes:
+            if left <= x < right and top <= y < bottom:
+                col = mix(SLATE, RULE, 0.25)
+        if y < 3 or y >= h - 3:
+            col = MARK if (x % 6) in (2, 3) else col
+        return col + (255 * inside,)
+    return png(name, w, h, px)
+
+
+def movie_mark_art(name):
+    """The corner mark of a movie pebble: a tiny frame of film."""
+    def px(x, y):
+        edge = x in (0, 9) or y in (0, 7)
+        hole = y in (1, 6) and x % 3 == 1
+        return (AMBER if edge or hole else SLATE) + (230,)
+    return png(name, 10, 8, px)
+
+
 # ---- the element trees
 
 def image(name, rect, images, **kw):
@@ -563,6 +589,17 @@ def main():
             container("progress bar", [250, 60, 262, 420], fill=[255, 60, 70, 88])]),
     ]}
 
+    # Pebbles: the thumbnail of a picture, movie or page ("in pebble", fitted by the program) and a show's
+    # first three slides ("show pebble"). The program copies the shadow into each pebble's record.
+    shadow = {"offset": [1, 2], "softness": 2, "opacity": 0.6}
+    glow = {"radius": 2, "colour": [255] + list(AMBER)}
+    pebble_elements = {
+        "in pebble": image("in pebble", [0, 0, 24, 32], [], shadow=shadow, glow=glow, deferChildren=True,
+                           children=[image("movie mark", [2, 2, 10, 12], [movie_mark_art("movie_mark.png")])]),
+        "show pebble": image("show pebble", [0, 0, 33, 118], [show_pebble_art("show_pebble.png")],
+                             shadow=shadow, glow=glow),
+    }
+
     ornashow = {
         "format": "vorn-resources", "version": 1,
         "comment": "The application resources: the main canvas, the splash, their strings and pictures. Written by tools/make_room_art.py; the ask tablet and the background come from asktablet.dat and background.dat.",
@@ -571,7 +608,8 @@ def main():
             "pr strings": ["processing, please wait..."],
         },
         "images": images, "styles": styles,
-        "elements": dict({"murv gradient": gradient, "printText": printing["elements"]["printText"]}, **animate_elements, **sound_elements),
+        "elements": dict({"murv gradient": gradient, "printText": printing["elements"]["printText"]},
+                         **animate_elements, **sound_elements, **pebble_elements),
         "canvases": {"ornashow": canvas, "splash screen": splash},
     }
     with open(os.path.join(DATA, "ornashow.dat"), "w") as f:

@@ -11,7 +11,9 @@ STRIP_W, STRIP_H = 110, 96
 HEADER_H = 44          # the glass and its label lie over this much of the strip and the first button
 BAND = (64, 88)        # the strip's dot row or mode band
 FIRST_H = 70           # the first expanded button, its band from 44 to 67
-BUTTON_H, SEPARATOR_H = 24, 8
+BUTTON_H, SEPARATOR_H = 22, 6
+# Below the room title.
+PANEL_TOP = 116
 
 # The sort buttons by their names and what each one sorts by (the program's index-to-kind table).
 SORT_BUTTONS = [("nameColor", "BY DATE"), ("dateColor", "BY SIZE"), ("sizeColor", "BY TYPE"),
@@ -137,11 +139,12 @@ def sort_panel(art, dots):
     expanded = art.container("leftPanelExpandedContainer", [0, 0, top, STRIP_W],
                              [art.image("sortColumnRest", [0, 0, top, STRIP_W], [rest])] + column,
                              visible=False, deferChildren=True)
-    container = art.container("leftPanelContainer", [70, 25, 70 + top, 25 + STRIP_W], [strip, expanded, glass],
-                              visible=False, priority=ABOVE_PEBBLES, positioner={"offset": [25, 70]})
-    pavement = art.image("sortPavement", [60, 14, 60 + top + 20, 14 + STRIP_W + 22],
+    container = art.container("leftPanelContainer", [PANEL_TOP, 25, PANEL_TOP + top, 25 + STRIP_W],
+                              [strip, expanded, glass], visible=False, priority=ABOVE_PEBBLES,
+                              positioner={"offset": [25, PANEL_TOP]})
+    pavement = art.image("sortPavement", [PANEL_TOP - 10, 14, PANEL_TOP + top + 10, 14 + STRIP_W + 22],
                          [pavement_art(art, "seq_sort_pavement.png", STRIP_W + 22, top + 20, 11, "SORT")],
-                         priority=BELOW_PEBBLES, positioner={"offset": [14, 60]})
+                         priority=BELOW_PEBBLES, positioner={"offset": [14, PANEL_TOP - 10]})
     return pavement, container
 
 
@@ -209,12 +212,12 @@ def select_panel(art):
     expanded = art.container("rightPanelExpandedContainer", [0, 0, top, STRIP_W],
                              [art.image("selectColumnRest", [0, 0, top, STRIP_W], [rest])] + rest_texts + column,
                              visible=False, deferChildren=True)
-    container = art.container("rightPanelContainer", [70, 665, 70 + top, 665 + STRIP_W], [strip, expanded, glass],
-                              visible=False, priority=ABOVE_PEBBLES,
-                              positioner={"anchor": [1, 0], "offset": [-25, 70]})
-    pavement = art.image("selectPavement", [60, 654, 60 + top + 20, 654 + STRIP_W + 22],
+    container = art.container("rightPanelContainer", [PANEL_TOP, 665, PANEL_TOP + top, 665 + STRIP_W],
+                              [strip, expanded, glass], visible=False, priority=ABOVE_PEBBLES,
+                              positioner={"anchor": [1, 0], "offset": [-25, PANEL_TOP]})
+    pavement = art.image("selectPavement", [PANEL_TOP - 10, 654, PANEL_TOP + top + 10, 654 + STRIP_W + 22],
                          [pavement_art(art, "seq_select_pavement.png", STRIP_W + 22, top + 20, 11, "SELECT")],
-                         priority=BELOW_PEBBLES, positioner={"anchor": [1, 0], "offset": [-14, 60]})
+                         priority=BELOW_PEBBLES, positioner={"anchor": [1, 0], "offset": [-14, PANEL_TOP - 10]})
     return pavement, container
 
 
