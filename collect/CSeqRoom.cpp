@@ -105,12 +105,12 @@ void ClearCurrentDot()
     if (g_sortPanel) g_sortPanel->ClearCurrentDot();
 }
 
-long Sort(int32_t kind)
+long Sort(int32_t kind, bool reverse)
 {
     CPebbleSysOps *ops = PebbleOps();
     if (!ops) return kNoErr;
     ops->CapturePlacements();
-    return ops->SortPebbles(kind, CPlatform::OptionDown() ? 1 : 0);
+    return ops->SortPebbles(kind, reverse ? 1 : 0);
 }
 
 int32_t SortKindOfLetter(int letter)
@@ -132,7 +132,7 @@ long StepKeys(CElement *room, CElement **taken, const CKeyEvent &key)
     CNanoFilmstrip *strip = NanoFilmstrip();
     if (!strip) return kNoErr;
     const bool right = key.vk == kVkRight;
-    if (CPlatform::ShiftDown()) {
+    if (key.shift || CPlatform::ShiftDown()) {
         right ? strip->GoToLast() : strip->GoToFirst();
         RefreshAnimatePanels(1);
         return kNoErr;
@@ -191,6 +191,7 @@ void ClearRoom()
 } // namespace
 
 void SetSeqRoomHost(const CSeqRoomHost &host) { g_host = host; }
+const CSeqRoomHost &SeqRoomHost() { return g_host; }
 
 uint8_t SeqRoomSetUpDone() { return g_setUp; }
 CElement *SeqRoomElement() { return g_room; }
@@ -435,7 +436,8 @@ long SeqRoomKey(CElement *room, CElement **taken, CKeyEvent &key, const CPlatfor
     }
     if (const int32_t kind = SortKindOfLetter(std::toupper(ch)); kind && character) {
         Claim(room, taken);
-        Sort(kind);
+        // The character carries the Option it was typed with (it may be up again by now).
+        Sort(kind, key.option || CPlatform::OptionDown());
         return kNoErr;
     }
     if (ch == '-' || ch == '_' || ch == '+' || ch == '=') {

@@ -34,6 +34,7 @@ struct CSeqRoomHost {
     long (*restartInRoomBalloon)() = nullptr;
 };
 void SetSeqRoomHost(const CSeqRoomHost &host);
+const CSeqRoomHost &SeqRoomHost();
 
 // 0; 6 without the main canvas's element system; 14 for a missing element; 9 for a missing loader or an
 // object that cannot be made; or the big filmstrip's code. Nothing once it has succeeded.

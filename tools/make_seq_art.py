@@ -77,14 +77,15 @@ def glass_art(art, name, w, h):
 
 
 def dot_pictures(art):
-    """The layout memory dots: 0 an empty slot (a ring), 1 a stored layout (filled), 2 the current one."""
+    """The layout memory dots: 0 an empty slot (ringed), 1 a stored layout (light), 2 the current one (amber)."""
     def dot(state):
         def px(x, y):
             d = math.hypot(x + 0.5 - 8, y + 0.5 - 8)
             disc = max(0.0, min(1.0, 6.5 - d))
             ring = max(0.0, min(1.0, 1.3 - abs(d - 6)))
             if state == 0:
-                return art.MARK + (210 * ring,)
+                # An empty slot is a dark disc with a light ring: a press anywhere on it counts.
+                return art.mix(art.SLATE, art.MARK, ring * 0.8) + (255 * disc,)
             if state == 1:
                 return art.mix(art.MARK, art.RULE, 0.3) + (255 * disc,)
             halo = max(0.0, min(1.0, 1.2 - abs(d - 7.2)))
