@@ -183,6 +183,24 @@ TEST_F(SeqRoom, ScaleAndDeleteKeysWithUndo)
     }
 }
 
+TEST_F(SeqRoom, GPilesUpTheSelectedPebbles)
+{
+    // Spread out, unselected ones stay where they are.
+    std::vector<CImElement *> pebbles = Pebbles();
+    for (size_t i = 0; i < pebbles.size(); ++i) Shift(pebbles[i], int32_t(i) * 60, int32_t(i) * 40);
+    PebbleOps()->SetPebbleSelected(pebbles[4], 0);
+    const CiRect kept = pebbles[4]->Location();
+    auto spread = [&] {
+        CiRect box;
+        for (size_t i = 0; i < 4; ++i) box.Union(pebbles[i]->Location());
+        return box.Width() + box.Height();
+    };
+    const int32_t before = spread();
+    Type('g');
+    EXPECT_LT(spread(), before / 2);
+    EXPECT_EQ(pebbles[4]->Location(), kept);
+}
+
 TEST_F(SeqRoom, CommandKeys)
 {
     PebbleOps()->SelectAll(0);
