@@ -530,6 +530,7 @@ long PebbleClick(CElement *pebble, CElement **taken, C2iVector, const CPlatformE
     case kPointerDelete:
         if (CurrentRoom() == kInRoom) {
             if (g_host.restartInRoomBalloon) g_host.restartInRoomBalloon();
+            else CAppl::SaySeamOnce("RestartPopUpNameTimer");
         } else {
             RestartSeqRoomNameBalloon();
         }
