@@ -28,6 +28,11 @@ protected:
         ASSERT_EQ(files.size(), 5u);
         Drop(files);
         ASSERT_EQ(Pebbles().size(), 5u);
+        // The pile where an earlier start in this process may have put it elsewhere: clear of the panels
+        // and the strip.
+        CiRect pile;
+        for (CImElement *p : Pebbles()) pile.Union(p->Location());
+        for (CImElement *p : Pebbles()) Shift(p, 160 - pile.left, 140 - pile.top);
         GoTo(1);
         ASSERT_EQ(CurrentRoom(), 1);
         ASSERT_TRUE(SeqRoomSetUpDone());
