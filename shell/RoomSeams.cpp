@@ -69,10 +69,6 @@ long LeaveInRoom(CCFEntryParms *)
     return kNoErr;
 }
 
-long EnterSeqRoom(CCFEntryParms *) { CAppl::SaySeamOnce("EnterSeqRoom"); return kNoErr; }
-long LeaveSeqRoom(CCFEntryParms *) { CAppl::SaySeamOnce("LeaveSeqRoom"); return kNoErr; }
-
-void ResetSeqPointerMode() { CAppl::SaySeamOnce("SeqPointerMode"); }
 
 long SetUpInRoom(CElement *mapRoom)
 {
@@ -102,7 +98,6 @@ long SetUpInRoom(CElement *mapRoom)
 }
 
 long SaveInRoomState(long) { return SaveInRoomBlock(g_inButtons ? g_inButtons->builder : nullptr, nullptr); }
-long SaveSeqRoomState(long) { CAppl::SaySeamOnce("SaveSeqRoomState"); return kNoErr; }
 
 void TearDownInRoom()
 {
@@ -117,8 +112,6 @@ void TearDownInRoom()
         g_scatter = nullptr;
     }
 }
-
-void TearDownSeqRoom() { CAppl::SaySeamOnce("TearDownSeqRoom"); }
 
 long MakeOutButtons(CElement *container)
 {
