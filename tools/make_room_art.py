@@ -3,7 +3,7 @@
 
 Writes resources/ornaos/data/roomart/*.png and the resource files ornashow.dat (the main canvas
 "ornashow" and the "splash screen"), sscin.dat and sscout.dat (the show builder's and the print panel's
-resources). The animate room's pieces come from make_animate_art.py, its sound dialog's from make_sound_art.py. The ask tablet and the background painter keep their own pieces in asktablet.dat and
+resources) and editmenu.dat. The animate room's pieces come from make_animate_art.py, its sound dialog's from make_sound_art.py, the text effects dialog's from make_textfx_art.py. The ask tablet and the background painter keep their own pieces in asktablet.dat and
 background.dat; they are merged into ornashow.dat here, so edit them there and run this again.
 
 One look with the menu art: dark slate panels, thin light rules, soft light-grey marks, one amber accent
@@ -505,6 +505,10 @@ def main():
     sound_dialog, sound_images, sound_styles, sound_elements = make_sound_art.sound_dialog(sys.modules[__name__])
     images.update(sound_images)
     styles.update(sound_styles)
+    import make_textfx_art
+    make_textfx_art.add_to_animate_room(sys.modules[__name__], animate)
+    styles.update(make_textfx_art.STYLES)
+    make_textfx_art.write_editmenu(DATA)
 
     labels = []
     for k, word in enumerate(["IN", "SEQ", "ANIMATE", "OUT"]):
@@ -606,7 +610,7 @@ def main():
         },
         "images": images, "styles": styles,
         "elements": dict({"murv gradient": gradient, "printText": printing["elements"]["printText"]},
-                         **animate_elements, **sound_elements, **pebble_elements),
+                         **animate_elements, **sound_elements, **pebble_elements, **make_textfx_art.ELEMENTS),
         "canvases": {"ornashow": canvas, "splash screen": splash},
     }
     with open(os.path.join(DATA, "ornashow.dat"), "w") as f:

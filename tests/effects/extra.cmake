@@ -26,3 +26,7 @@ if(TARGET test_effects)
   add_dependencies(test_effects vorn_plugins vorn_animate_show test_plugin_tabletrans)
   target_link_libraries(test_effects PRIVATE vorn_showwriter)
 endif()
+# The text effects road ends with the player showing the saved page.
+if(TARGET test_effects AND TARGET vornplayer)
+  add_dependencies(test_effects vornplayer)
+endif()

@@ -2,6 +2,7 @@
 
 #include "kelvo/core/CMemBlock.h"
 #include "kelvo/core/ResultCodes.h"
+#include "kelvo/io/CFile.h"
 #include "kelvo/io/CFileSp.h"
 
 #include <algorithm>
@@ -271,6 +272,9 @@ long CCmFile::Open(long permission, long)
     if (IsOpen()) return kErrState;
     if (permission < 1 || permission > 3) return kErrGeneric;
     bool write = permission != 1;
+    // The file layer's test seam sees archive opens too.
+    size_t none = 0;
+    if (long code = CFile::Fault(CFile::EOp::kOpen, path_, none)) return code;
     int fd = open(path_.c_str(), (write ? O_RDWR : O_RDONLY) | O_CLOEXEC);
     if (fd < 0) return OpenError(errno);
     struct stat st {};
