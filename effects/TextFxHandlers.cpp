@@ -255,7 +255,7 @@ long CTextFxDlg::PickTextColor()
     if (StyleMenuVisible(*this, TextFx().menuKind)) return kNoErr;
     if (!style) return kNoErr;
     PlacePicker(picker, colourSelect, -8, -10);
-    if (swatch) swatch->Show(1);
+    if (swatchSplit) swatchSplit->Show(1);
     Clear();
     if (picker) ShowWithTransition(picker, "Ripple", 0.75f);
     uint32_t colour = style->colour & 0xFFFFFFu;
@@ -264,14 +264,14 @@ long CTextFxDlg::PickTextColor()
     TrackColour(*this, colour, [&](uint32_t rgb) {
         livePickedColour = 0xFF000000u | rgb;
         if (central) central->Invalidated(1);
-        if (swatch) {
-            swatch->SetFillColor(CImVector(255, uint8_t(rgb >> 16), uint8_t(rgb >> 8), uint8_t(rgb)));
-            swatch->Invalidated(1);
+        if (swatchSplit) {
+            swatchSplit->SetFillColor(CImVector(255, uint8_t(rgb >> 16), uint8_t(rgb >> 8), uint8_t(rgb)));
+            swatchSplit->Invalidated(1);
         }
     });
     style->SetColor(0xFF000000u | colour);
     colourPreview = nullptr;
-    if (swatch) swatch->Hide(1);
+    if (swatchSplit) swatchSplit->Hide(1);
     if (picker) HideWithTransition(picker, "Dissolve", 0.4f);
     SetPropertyOnSelected(kPropColour);
     RelayoutSelected(0);
