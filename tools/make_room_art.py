@@ -478,9 +478,13 @@ def main():
         background = json.load(f)
     with open(os.path.join(DATA, "printpreview.dat")) as f:
         printing = json.load(f)
+    # The out room's mini TV, settings dialog and shortcuts panel: tools/make_outroom_art.py.
+    with open(os.path.join(DATA, "outroom.dat")) as f:
+        outroom = json.load(f)
 
     styles = dict(ask.get("styles", {}))
     styles.update(printing["styles"])
+    styles.update(outroom["styles"])
     styles.update({
         "room title": {"size": 20, "colour": [200, 214, 220, 230]},
         "app name": {"size": 17, "colour": [255, 214, 220, 230]},
@@ -538,7 +542,7 @@ def main():
         room("seq room", "sequence", [], "seq"),
         room("animate room", "animate", animate + [sound_dialog], "animate"),
         room("out room", "output", [button_panel("out", OUT_LABELS, ICONS[6:], "PRINT PREVIEW"), web_dialog(),
-                                    printing["elements"]["printPreview"]], "out"),
+                                    printing["elements"]["printPreview"], outroom["elements"]["mtv"]], "out"),
         pebbles, paths,
         # Above every room: the pop-up menus and floating panels of the rooms' dialogs, and what a drag
         # carries. It covers the screen and takes no press of its own.
@@ -582,8 +586,7 @@ def main():
 
     canvas = {"kind": "canvas", "name": "ornashow", "fillDesktop": True, "fill": [255, 20, 24, 32], "children": [
         bg_element, gradient, rooms, top, progress, backdrop, credits, blackout, ask_holder,
-        container("settings2", [100, 100, 400, 500], visible=False),
-        container("playbackShortcuts", [100, 100, 400, 500], visible=False),
+        outroom["elements"]["settings2"], outroom["elements"]["playbackShortcuts"],
     ]}
     splash = {"kind": "canvas", "name": "splash screen", "fillDesktop": True, "fill": [255, 12, 14, 20], "children": [
         image("splash", [150, 160, 450, 640], [splash_art("splash.png", 480, 300)], positioner={"anchor": [0.5, 0.5]},

@@ -256,6 +256,7 @@ long ReadWholeFile(CFile &file, CMemBlock &block)
     if (long rc = file.SetPosition(0)) return rc;
     uint64_t size = 0;
     if (long rc = file.GetSize(size)) return rc;
+    if (size > kMaxShowFileBytes) return kErrBadData;
     if (size > CMemBlock::kMaxSize || block.Resize(size_t(size), false) != kNoErr) return kErrMemory;
     for (size_t done = 0; done < size;) {
         size_t n = size_t(size) - done;

@@ -24,9 +24,8 @@ namespace fs = std::filesystem;
 namespace {
 
 const std::vector<std::string> kStartAndQuit = {
-    "SeqPointerMode", "CSettingsDialog2", "CPlaybackShortcuts", "SetUpOutRoom", "SetUpInRoom", "CSSCWidget",
-    "EnterInRoom", "SaveInRoomState", "SaveSeqRoomState", "SaveOutRoomState", "TearDownInRoom", "TearDownSeqRoom",
-    "TearDownOutRoom"};
+    "SeqPointerMode", "SetUpInRoom", "CSSCWidget", "EnterInRoom", "SaveInRoomState", "SaveSeqRoomState",
+    "TearDownInRoom", "TearDownSeqRoom"};
 
 using VornStudio = studio::StudioProcess;
 
@@ -119,8 +118,9 @@ TEST_F(VornStudio, ShowsTheRoomsAndKeepsTheMapRoomBlock)
     env_["VORN_SCRIPT"] = (dir_ / "rooms.vs").string();
     EXPECT_EQ(Wait(Start({})), 0);
     std::string err = Err();
-    // The animate room sets itself up; only the big filmstrip it would make is still to come.
-    for (const char *seam : {"EnterInRoom", "LeaveInRoom", "EnterSeqRoom", "CreateBigFilmstrip", "EnterOutRoom"})
+    // The animate room and the out room set themselves up; only the big filmstrip the animate room would
+    // make is still to come.
+    for (const char *seam : {"EnterInRoom", "LeaveInRoom", "EnterSeqRoom", "CreateBigFilmstrip"})
         EXPECT_NE(err.find(std::string("vorn: seam: ") + seam + "\n"), std::string::npos) << seam;
     std::vector<uintmax_t> sizes;
     for (const char *shot : {"in.png", "seq.png", "animate.png", "out.png"}) {
