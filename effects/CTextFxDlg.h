@@ -30,6 +30,7 @@ class CImage;
 class CLayoutPage;
 class CMemBlock;
 class CPopUpMenu;
+struct SAnimRec;
 class CPopUpScrollMenu;
 class CResourceEnv;
 class CSeqElement;
@@ -159,6 +160,8 @@ public:
     // Style toggles: the flag of code (kPropStyle1, 3, 4) flips and goes to the selection.
     long ToggleStyle(long code);
     long EffectChosen(long displayIndex, uint8_t in);
+    // The record's internal name, or "No Animation" for an empty one (or none).
+    static void EffectInternalName(const SAnimRec *record, char (&name)[65]);
 
     // ---- the item handlers (TextFxHandlers.cpp)
     long RollDice();
@@ -167,7 +170,10 @@ public:
     long PickTextColor();
     long Align(int32_t alignment);
     long PositionSelection(long position);
+    // Moves the rectangle, keeping its size, to position 0 .. 8 (reading order) of the central picture
+    // or of a W x H one; any other position is the top left.
     void PlaceRect(CiRect &rect, long position) const;
+    static void PlaceRectIn(CiRect &rect, long position, int32_t W, int32_t H);
     long FontChosen(long index);
     long UndoMoves();
     // The colour under a desktop point while a picker runs: the picker's own pixel inside it, else the

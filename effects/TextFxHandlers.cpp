@@ -308,7 +308,11 @@ long CTextFxDlg::Align(int32_t alignment)
 void CTextFxDlg::PlaceRect(CiRect &rect, long position) const
 {
     const CImage *picture = central ? central->Image() : nullptr;
-    const int32_t W = picture ? picture->Width() : 0, H = picture ? picture->Height() : 0;
+    PlaceRectIn(rect, position, picture ? picture->Width() : 0, picture ? picture->Height() : 0);
+}
+
+void CTextFxDlg::PlaceRectIn(CiRect &rect, long position, int32_t W, int32_t H)
+{
     const int32_t w = rect.Width(), h = rect.Height();
     const int32_t lefts[3] = {0, int32_t(float(W) * 0.5f - float(w / 2)), W - w};
     const int32_t tops[3] = {0, int32_t(float(H) * 0.5f - float(h / 2)), H - h};

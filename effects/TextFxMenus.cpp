@@ -629,14 +629,20 @@ long CTextFxDlg::SetShadow(unsigned long percent)
 
 // ---- list and toggle items
 
+void CTextFxDlg::EffectInternalName(const SAnimRec *record, char (&name)[65])
+{
+    std::memset(name, 0, sizeof name);
+    if (record && record->name[0]) std::memcpy(name, record->name, strnlen(record->name, sizeof record->name));
+    else std::memcpy(name, kNoAnimationName, std::strlen(kNoAnimationName));
+}
+
 long CTextFxDlg::EffectChosen(long displayIndex, uint8_t in)
 {
     CAnimMgr *manager = GetAnimMgr();
     const CDisplayName *entry = manager ? manager->DisplayEntry(AnimDisplayIndex(displayIndex)) : nullptr;
     if (!entry) return kNoErr;
-    const char *name = entry->record && entry->record->name[0] ? entry->record->name : kNoAnimationName;
-    char internal[sizeof entry->record->name + 1] = {};
-    std::memcpy(internal, name, std::min(std::strlen(name), sizeof entry->record->name));
+    char internal[sizeof entry->record->name + 1];
+    EffectInternalName(entry->record, internal);
     SetEffectOnSelected(internal, in);
     char cut[kEffectLabelChars + 1];
     TruncateAtBlank(cut, entry->name, kEffectLabelChars);
