@@ -545,8 +545,9 @@ def main():
                                     printing["elements"]["printPreview"], outroom["elements"]["mtv"]], "out"),
         pebbles, paths,
         # Above every room: the pop-up menus and floating panels of the rooms' dialogs, and what a drag
-        # carries. It covers the screen and takes no press of its own.
-        container("floater", [0, 0, 600, 800], positioner=FULL, priority=0x4000),
+        # carries. It covers the screen and takes no press of its own; the room system takes it out of the
+        # map's pages and shows it.
+        container("floater", [0, 0, 600, 800], visible=False, positioner=FULL, priority=0x4000),
     ], positioner=FULL, priority=10, userData=[0, 0, 0, 0], kind="map")
 
     ind = [solid("pr_left.png", 4, 10, AMBER + (255,)), solid("pr_mid.png", 352, 10, AMBER + (255,)),
