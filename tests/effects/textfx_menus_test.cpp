@@ -3,6 +3,7 @@
 // undo, the pickers, the dice and the buttons' hover.
 #include "textfx_fixture.h"
 
+#include "collect/CMainMenu.h"
 #include "engine/common/CFontScanner.h"
 #include "engine/common/CTextInfo.h"
 #include "engine/common/GlobalObjects.h"
@@ -64,6 +65,23 @@ TEST_F(TextFxMenus, TheSelectButtonsOpenTheirMenusAtTheButton)
         dialog->RunStyleMenu(kMenuNone, nullptr);
         EXPECT_FALSE(StyleMenuVisible(*dialog, kind)) << kind;
     }
+}
+
+TEST_F(TextFxMenus, AStringSetThatCannotBeOpenedLeavesItsMenuUnmadeAndCancelClosesTheOpenMenu)
+{
+    CPopUpMenu *menu = nullptr;
+    EXPECT_EQ(BuildStringMenu(menu, TextFx().editMenu, dialog->floater, "No Such Strings", nullptr, nullptr), 9);
+    delete menu;
+
+    CElement *e = TypedAndSelected();
+    ASSERT_NE(e, nullptr);
+    Click(dialog->sizeSelect);
+    ASSERT_TRUE(StyleMenuVisible(*dialog, kMenuSize));
+    ASSERT_NE(dialog->menuSnapshot, nullptr);
+    dialog->Cancel();
+    Beat();
+    EXPECT_FALSE(StyleMenuVisible(*dialog, kMenuSize));
+    EXPECT_EQ(dialog->menuSnapshot, nullptr);
 }
 
 TEST_F(TextFxMenus, AMenuOpensBesideItsButtonAndNeverAboveFifty)
