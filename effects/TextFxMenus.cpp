@@ -652,7 +652,12 @@ long CTextFxDlg::EffectChosen(long displayIndex, uint8_t in)
         label->ResizeAroundTx();
     }
     if (TextFx().edited) return PreviewElementEffect(TextFx().edited, in, in ? 0 : 1, 1);
-    return PreviewEffect(nullptr, internal, in, 1);
+    // The sample plays its effect and goes, so that it never joins the page.
+    CElement *sample = nullptr;
+    const long code = PreviewEffect(&sample, internal, in, 0);
+    if (CTxElem *record = RecordOf(sample)) DeleteTextElement(record);
+    if (central) central->Invalidated(1);
+    return code;
 }
 
 long CTextFxDlg::ToggleStyle(long code)

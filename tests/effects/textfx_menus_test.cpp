@@ -228,11 +228,20 @@ TEST_F(TextFxMenus, AnEffectWithoutInternalNameIsNoAnimationAndListsScrollPastFi
     CTextFxDlg::EffectInternalName(entry->record, name);
     EXPECT_STREQ(CTextFxDlg::RecordOf(e)->outSettings.name, name);
     EXPECT_EQ(dialog->outLabel->TxText().substr(0, 3), std::string(entry->name).substr(0, 3));
+    // With nothing being edited the preview's sample plays and leaves the page.
+    dialog->CommitText();
+    e->SetState0(0);
+    dialog->EffectChosen(1, 1);
+    EXPECT_EQ(TextElements().size(), 1u);
 
     CFontScanner *fonts = GetFontScanner();
     ASSERT_NE(fonts, nullptr);
     EXPECT_EQ(dialog->fontList->scrolling, fonts->Count() > 15 ? 1 : 0);
     EXPECT_EQ(dialog->fontList->ListMenu()->ItemCount(), long(fonts->Count()));
+    EXPECT_EQ(dialog->inList->scrolling, manager->DisplayCount() > 15 ? 1 : 0);
+    // A list scrolls by its arrow rows: the outer menu holds them only when scrolling.
+    const long outerRows = dialog->inList->OuterMenu()->ItemCount();
+    EXPECT_EQ(outerRows, dialog->inList->scrolling ? 4 : 2);
 }
 
 TEST_F(TextFxMenus, PositionMovesTheSelectionAndUndoSwapsTheMoveBackAndForth)
