@@ -8,7 +8,9 @@
 //
 // Sections of the code: CTextFxDlg.cpp (object, binding, buttons), TextFxEntry.cpp (typing, keys, drawing,
 // previews), TextFxElements.cpp (text elements and their style), TextFxPage.cpp (opening, loading,
-// committing), TextFxLabels.cpp (value labels), TextFxSelection.cpp (selection and deletion).
+// committing), TextFxLabels.cpp (value labels), TextFxSelection.cpp (selection and deletion),
+// TextFxMenus.cpp (style menus, previews, value setters), TextFxHandlers.cpp (dice, pickers, alignment,
+// position and font items, their undo, hover).
 #pragma once
 
 #include "kelvo/core/CBaseObject.h"
