@@ -10,10 +10,12 @@
 #include "engine/studio/CAnimMgr.h"
 #include "kelvo/app/CPlatform.h"
 #include "kelvo/ui/CCoElement.h"
+#include "kelvo/ui/CResourceEnv.h"
 #include "shell/kit/CPopUpMenu.h"
 #include "shell/kit/CPopUpScrollMenu.h"
 
 #include <algorithm>
+#include <fstream>
 #include <functional>
 
 namespace {
@@ -82,6 +84,28 @@ TEST_F(TextFxMenus, AStringSetThatCannotBeOpenedLeavesItsMenuUnmadeAndCancelClos
     Beat();
     EXPECT_FALSE(StyleMenuVisible(*dialog, kMenuSize));
     EXPECT_EQ(dialog->menuSnapshot, nullptr);
+}
+
+TEST_F(TextFxMenus, MenusThatCannotBeMadeKeepTheDialogClosedAndTheRoomSaysSo)
+{
+    // The room's button makes the dialog afresh, with an "editmenu.dat" that lacks the menus' sets.
+    dialog->Cancel();
+    Beat();
+    delete dialog;
+    dialog = nullptr;
+    const auto file = dir / "editmenu.dat";
+    std::ofstream(file) << R"({"format": "vorn-resources", "version": 1, "stringSets": {"Font Align Strings": ["left"]}})";
+    auto *env = new CResourceEnv(file.string());
+    ASSERT_TRUE(env->IsValid());
+    TextFx().editMenu = env;
+    CAppl::ClearSaid();
+    // The animate room's "realtime text" button.
+    Off().InjectButton(89, 132, 1, true);
+    Off().InjectButton(89, 132, 1, false);
+    Beat();
+    Beat();
+    EXPECT_EQ(TextFxDialog(), nullptr);
+    EXPECT_EQ(Count("tell", "Error 9"), 1);
 }
 
 TEST_F(TextFxMenus, AMenuOpensBesideItsButtonAndNeverAboveFifty)
