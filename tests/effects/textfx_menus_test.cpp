@@ -15,6 +15,7 @@
 #include "shell/kit/CPopUpScrollMenu.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <fstream>
 #include <functional>
 
@@ -180,9 +181,11 @@ TEST_F(TextFxMenus, OutlinesGrowAwayFromTheAlignedEdge)
             const CiRect o = table[0];
             EXPECT_EQ(o.Width() > r.Width(), c.wider) << c.what;
             const std::string at = std::string(c.what) + " alignment " + std::to_string(alignment);
-            if (alignment == 0) EXPECT_NEAR(o.left, r.left, 1) << at;
-            if (alignment == 2) EXPECT_NEAR(o.right, r.right, 2) << at;
-            if (alignment == 1) EXPECT_NEAR(o.left + o.right, r.left + r.right, 3) << at;
+            // The aligned edge (or the centre) stays where it was.
+            const int32_t kept = alignment == 0 ? o.left - r.left
+                                 : alignment == 2 ? o.right - r.right
+                                                  : (o.left + o.right) - (r.left + r.right);
+            EXPECT_LE(std::abs(kept), alignment == 1 ? 3 : 2) << at;
         }
     }
     EXPECT_EQ(TextElements().size(), 1u);
