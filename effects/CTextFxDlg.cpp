@@ -47,6 +47,9 @@ long Find(CElement *parent, const char *path, T *&out)
 
 CTextFxDlg *Dialog() { return TextFxDialog(); }
 
+// The framework selects by state 0 itself: the text elements' state callback does the rest.
+const CDragSource kTextDragSource{0x74787466u /* 'txtf' */, 0, nullptr, nullptr};
+
 long Take(CElement *element, CElement **taken)
 {
     if (taken) *taken = element;
@@ -375,9 +378,10 @@ long CTextFxDlg::Init(CImage *tile_, CFiveFavs *dots)
     progress.Advance();
 
     pageLayer->SetLink(floater);
+    // Text elements are dragged by the framework; the layer's drop handler keeps the move undoable.
+    pageLayer->SetDragSource(&kTextDragSource);
+    pageLayer->SetDropHandler(ElementDragHook);
     progress.Advance();
-    // Dragging text elements comes with element editing.
-    CAppl::SaySeamOnce("CTextFxDlg element editing");
 
     caretX = pageLayer->Location().Width() / 2;
     caretY = 16;

@@ -18,8 +18,10 @@
 #include "kelvo/io/CFileSp.h"
 
 #include <cstdint>
+#include <vector>
 
 class CAnimString;
+struct CDragRecord;
 class CCoElement;
 class CElement;
 class CFiveFavs;
@@ -37,7 +39,9 @@ class CTxElement;
 class CUndoData;
 
 // Undo kinds the dialog records.
-enum : int32_t { kUndoPageLoad = 15, kUndoPageCommit = 26 };
+enum : int32_t {
+    kUndoElementDrag = 8, kUndoNudge = 9, kUndoPageLoad = 15, kUndoCut = 23, kUndoPaste = 25, kUndoPageCommit = 26,
+};
 
 class CTextFxDlg : public CBaseObject {
 public:
@@ -126,10 +130,30 @@ public:
     long AlignName(char *buffer, long n);
     long StyleName(char *buffer, long n);
 
-    // ---- selection (TextFxSelection.cpp)
+    // ---- selection, clipboard and moves (TextFxSelection.cpp)
     long SelectElement(CElement *element, uint8_t select);
     long DeleteTextElement(CTxElem *record);
     long DeleteHiddenElements();
+    long InvertSelection();
+    // Arrow keys (37 left to 40 down): one step of the selection, 5 pixels with Option, else 1. With
+    // recordPrevious the place before the step is what the move undo goes back to.
+    long NudgeSelected(int32_t vk, uint8_t recordPrevious);
+    long NudgeElement(CTxElem *record, int32_t vk, uint8_t recordPrevious);
+    // The arrow key's whole step: recorded, then repeated while the key is held.
+    long NudgeSelection(int32_t vk);
+    // A copy of the record with a copy of its text and no element or animators. 0 or 9.
+    long CopyTextElement(CTxElem *&out, CTxElem *source);
+    long Copy();
+    long Paste();
+    // Hides the selected elements; they are the step's elements (what its redo hides again).
+    long HideSelected();
+    long DeleteSelected();
+    long CutSelected();
+    long UndoMoves();
+    // Destroys the step's elements that are hidden, with their records (an undone paste).
+    void DestroyHiddenStepElements();
+    // Test hook: while >= 0, the number of text copies that still succeed; the next one fails with 9.
+    static inline long copiesBeforeFailure = -1;
 
     // The record a page text element carries in user data 1, or null.
     static CTxElem *RecordOf(CElement *element);
@@ -170,6 +194,8 @@ public:
     CImElement *overlay = nullptr;       // "central imel overlay"
     CTxElement *inLabel = nullptr, *outLabel = nullptr;
     CImage *menuSnapshot = nullptr;      // owned
+    // The elements the recorded delete, cut or paste step hid or added, taken when it was recorded.
+    std::vector<CElement *> stepElements;
 
 private:
     long FindElements(CElement *animateRoom, CElement *mapRoom);
@@ -215,6 +241,13 @@ void UndoPageCommit(CUndoData *record);
 void DiscardPageCommit(CUndoData *record);
 // The cut's discard: the hidden elements go with their records.
 void PurgeHiddenElements(CUndoData *record);
+// Undo and redo of a delete or cut, of a paste, and of a drag, nudge or position step.
+void UndoDelete(CUndoData *record);
+void UndoPaste(CUndoData *record);
+void DiscardPaste(CUndoData *record);
+void UndoMovesStep(CUndoData *record);
+// The page text layer's drop handler: the start of a drag records the move step, its end the new places.
+long ElementDragHook(CElement *layer, CElement **dropElement, C2iVector point, CDragRecord &record);
 // A press on a "text fx" favourite dot while the dialog is open.
 long TextFavouriteDotHook(CElement *dot, CElement **taken, C2iVector local, const CPlatformEvent &event);
 // The text editor's two notifications.

@@ -100,16 +100,6 @@ void RestoreLinks(CSeqElement *slide)
     slide->usesArchived = slide->undoUsesArchived;
 }
 
-void FlipUndoFlags(CUndoData *record)
-{
-    if (record->canUndo) {
-        record->canUndo = 0;
-        record->canRedo = 1;
-    } else if (record->canRedo) {
-        record->canRedo = 0;
-        record->canUndo = 1;
-    }
-}
 
 } // namespace
 

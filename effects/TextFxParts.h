@@ -4,6 +4,7 @@
 
 #include "kelvo/core/Geometry.h"
 #include "kelvo/ui/CElement.h"
+#include "shell/kit/CUndoData.h"
 
 #include <cstdint>
 #include <vector>
@@ -19,6 +20,18 @@ inline std::vector<CElement *> Elements(CElement *layer)
 inline C2Vector PageScale(int32_t width, int32_t height)
 {
     return C2Vector{float(width) / 640.0f, float(height) / 480.0f};
+}
+
+// Undo becomes redo and redo undo.
+inline void FlipUndoFlags(CUndoData *record)
+{
+    if (record->canUndo) {
+        record->canUndo = 0;
+        record->canRedo = 1;
+    } else if (record->canRedo) {
+        record->canRedo = 0;
+        record->canUndo = 1;
+    }
 }
 
 // "floater" below "map room": 0, 6 without an element system, 14 when either is missing.
