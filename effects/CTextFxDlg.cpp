@@ -200,14 +200,6 @@ long ProjectorPress(CElement *button, CElement **taken, C2iVector, const CPlatfo
 
 } // namespace
 
-long TextFavouriteDotHook(CElement *dot, CElement **taken, C2iVector, const CPlatformEvent &)
-{
-    if (!TextFxDialog()) return kNoErr;
-    // Storing and merging favourite pages come with the favourite pages.
-    CAppl::SaySeamOnce("CTextFxDlg::FavouriteDotClick");
-    return Take(dot, taken);
-}
-
 CTextFxGlobals &TextFx() { return g_textFx; }
 
 CTextFxDlg *TextFxDialog()

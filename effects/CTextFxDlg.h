@@ -152,6 +152,13 @@ public:
     long UndoMoves();
     // Destroys the step's elements that are hidden, with their records (an undone paste).
     void DestroyHiddenStepElements();
+    // ---- favourite pages (FavouritePages.cpp)
+    // A press on a "text fx" dot while the dialog is open: store into an empty dot, merge a full one, empty
+    // it with Option. 0.
+    long FavouriteDotClick(CElement *dot, CElement **taken, C2iVector point);
+    // Writes the edited page as favourite n; the dot is marked only once the file is in place. 0.
+    long SaveFavouritePage(long n);
+
     // Test hook: while >= 0, the number of text copies that still succeed; the next one fails with 9.
     static inline long copiesBeforeFailure = -1;
 
