@@ -1,6 +1,7 @@
 #include "effects/CTextFxDlg.h"
 
 #include "collect/SequenceUndo.h"
+#include "effects/CDirectoryPalette.h"
 #include "effects/RoomElements.h"
 #include "effects/TextFxParts.h"
 #include "effects/TextFxRoomLinks.h"
@@ -22,6 +23,7 @@
 #include "shell/kit/CUITrans.h"
 #include "shell/kit/CUndoData.h"
 #include "shell/kit/MainCanvasAccess.h"
+#include "shell/kit/MenuServices.h"
 #include "shell/kit/NameText.h"
 
 #include <cstring>
@@ -72,11 +74,28 @@ long StyleHandlerPress(CElement *element, CElement **taken, C2iVector, const CPl
     return Take(element, taken);
 }
 
-long PalettePress(CElement *element, CElement **taken, C2iVector, const CPlatformEvent &)
+long BackgroundsPress(CElement *element, CElement **taken, C2iVector, const CPlatformEvent &)
 {
-    if (!Dialog()) return kNoErr;
-    CAppl::SaySeamOnce("CDirectoryPalette");
-    return Take(element, taken);
+    CTextFxDlg *d = Dialog();
+    if (!d || !d->palette) return kNoErr;
+    Take(element, taken);
+    if (d->palette->CurrentCategory() == CDirectoryPalette::kTemplates) d->palette->OpenCategory(d->backgroundCategory);
+    d->palette->ShowFor(d, 1);
+    return kNoErr;
+}
+
+long TemplatesPress(CElement *element, CElement **taken, C2iVector, const CPlatformEvent &)
+{
+    CTextFxDlg *d = Dialog();
+    if (!d || !d->palette) return kNoErr;
+    Take(element, taken);
+    const long now = d->palette->CurrentCategory();
+    if (now != CDirectoryPalette::kTemplates) {
+        d->backgroundCategory = int32_t(now);
+        d->palette->OpenCategory(CDirectoryPalette::kTemplates);
+    }
+    d->palette->ShowFor(d, 1);
+    return kNoErr;
 }
 
 // ---- the dialog's own buttons
@@ -238,6 +257,8 @@ CTextFxDlg::~CTextFxDlg()
     g_textFx.editMenu = nullptr;
     delete scratch;
     scratch = nullptr;
+    delete palette;
+    palette = nullptr;
     delete menuSnapshot;
     menuSnapshot = nullptr;
     if (clipboard) {
@@ -339,13 +360,16 @@ long CTextFxDlg::Init(CImage *tile_, CFiveFavs *dots)
     InstallHandlers();
     progress.Advance();
 
-    // The palette of backgrounds and templates comes with the next issue but one.
-    CAppl::SaySeamOnce("CDirectoryPalette");
+    if (!palette) {
+        palette = new (std::nothrow) CDirectoryPalette();
+        if (!palette || !palette->IsValid() || palette->Init(root, PopUpMenuResources())) return Failed(kErrMemory);
+        if (long code = palette->OpenCategory(0)) return Failed(code);
+    }
     progress.Advance();
 
     backgroundColourButton->SetButtonHandler(StyleHandlerPress);
-    backgroundsButton->SetButtonHandler(PalettePress);
-    templatesButton->SetButtonHandler(PalettePress);
+    backgroundsButton->SetButtonHandler(BackgroundsPress);
+    templatesButton->SetButtonHandler(TemplatesPress);
     applyButton->SetButtonHandler(ApplyPress);
     applyButton->SetHeartbeatHandler(ApplyHeartbeat);
     dice->SetButtonHandler(StyleHandlerPress);

@@ -23,6 +23,7 @@
 class CAnimString;
 struct CDragRecord;
 class CCoElement;
+class CDirectoryPalette;
 class CElement;
 class CFiveFavs;
 class CImElement;
@@ -201,6 +202,8 @@ public:
     CImElement *overlay = nullptr;       // "central imel overlay"
     CTxElement *inLabel = nullptr, *outLabel = nullptr;
     CImage *menuSnapshot = nullptr;      // owned
+    CDirectoryPalette *palette = nullptr;   // owned
+    int32_t backgroundCategory = 0;       // the one the backgrounds button returns to
     // The elements the recorded delete, cut or paste step hid or added, taken when it was recorded.
     std::vector<CElement *> stepElements;
 

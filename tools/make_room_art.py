@@ -513,6 +513,8 @@ def main():
     make_textfx_art.add_to_animate_room(sys.modules[__name__], animate)
     styles.update(make_textfx_art.STYLES)
     make_textfx_art.write_editmenu(DATA)
+    import make_palette_art
+    make_palette_art.add_to_text_fx_dialog(sys.modules[__name__], animate)
 
     labels = []
     for k, word in enumerate(["IN", "SEQ", "ANIMATE", "OUT"]):
