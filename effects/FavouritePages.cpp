@@ -46,12 +46,13 @@ void Notify(long stringNumber)
     CAppl::Notify(text.c_str());
 }
 
-// Reads the page file into a fresh 640 x 480 page; null when it cannot be read.
+// Reads the page file into a fresh 640 x 480 page, its fonts resolved and its glyphs read as a page that
+// is written again needs them; null when it cannot be read.
 std::unique_ptr<CLayoutPage> ReadPage(const CFileSp &spec, long permission)
 {
     auto page = std::unique_ptr<CLayoutPage>(new (std::nothrow) CLayoutPage(0u, kPageWidth, kPageHeight));
     if (!page || !page->IsValid()) return nullptr;
-    if (page->LoadFromFile(spec, permission, "", 0.5f, 0, 0)) return nullptr;
+    if (page->LoadFromFile(spec, permission, "", 0.5f, 1, 1)) return nullptr;
     return page;
 }
 

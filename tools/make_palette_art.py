@@ -140,7 +140,7 @@ def grid_picture(art, name, cells):
             return (0, 0, 0, 0)
         if i >= len(cells):
             edge = cx in (0, CELL_W - 1) or cy in (0, CELL_H - 1)
-            return art.RULE + (90,) if edge else art.SLATE + (120,)
+            return art.RULE + (70,) if edge else art.SLATE + (60,)
         return poster(cells[i]((cx + 0.5) / CELL_W, (cy + 0.5) / CELL_H)) + (255,)
     return art.png(name, GRID_W, GRID_H, px)
 
@@ -164,7 +164,7 @@ def palette(art):
         for name, _, draw in pictures:
             write_picture(folder, name, draw)
 
-    shadow = art.png("pal_shadow.png", CELL_W, CELL_H, lambda x, y: (0, 0, 0, 150))
+    shadow = art.png("pal_shadow.png", CELL_W, CELL_H, lambda x, y: (0, 0, 0, 70))
     panes = []
     for n, (label, folder, pictures) in enumerate(CATEGORIES):
         picture = grid_picture(art, f"pal_cells_{n}.png", [p[2] for p in pictures])
