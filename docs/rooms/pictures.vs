@@ -12,7 +12,7 @@ shot in-room.png
 click 514 24
 wait 300
 shot seq-room.png
-# animate-room.png comes from docs/dialogs/pictures.sh, with a show opened.
+# animate-room.png comes from docs/dialogs/edit-pictures.sh, with a show opened.
 click 624 24
 wait 300
 click 734 24
