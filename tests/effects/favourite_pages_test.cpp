@@ -296,3 +296,33 @@ TEST_F(Favourites, AnUnreadableFavouriteChangesNoSlideAndAppendsNoSlot)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(Favourites, ARedDotInTheRoomAppliesItsFavouriteToTheSelectedSlidesOnly)
+{
+    StoreFavourite(1, {"from the dot"}, 0xFF102030u, false);
+    FavouritePages::ShowStored(dots);
+    PictureSlide(0, 64, 48, 0xC02010u, "a.jpg");
+    PictureSlide(1, 64, 48, 0x2040C0u, "b.jpg");
+    Current(0);
+    Slide(0)->selectionState = CSeqElement::kNotSelected;
+    Slide(1)->selectionState = CSeqElement::kSelected;
+    CImLink *first = Slide(0)->ImageLink(), *second = Slide(1)->ImageLink();
+    dots->overrideHandler = nullptr;
+    const CiRect r = dots->Dot(1)->LocalToKelvoDesktop(dots->Dot(1)->LocalLocation());
+    CPlatformEvent event;
+    event.where = C2iVector{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+
+    Off().SetKeyHeld(18, true);
+    FavouriteDotPress(dots->Dot(1), nullptr, C2iVector{2, 2}, event);
+    Off().SetKeyHeld(18, false);
+    EXPECT_EQ(Slide(1)->ImageLink(), second) << "nothing with Option held";
+
+    FavouriteDotPress(dots->Dot(1), nullptr, C2iVector{2, 2}, event);
+    EXPECT_EQ(Slide(0)->ImageLink(), first);
+    ASSERT_NE(Slide(1)->ImageLink(), second);
+    EXPECT_EQ(PageTexts(Slide(1)->ImageLink()->FileSpec()), std::vector<std::string>{"from the dot"});
+}
+
+} // namespace
