@@ -267,10 +267,16 @@ TEST_F(Favourites, ApplyingAFavouriteBySlideKind)
         const CFileSp page = slide->ImageLink()->FileSpec();
         EXPECT_EQ(PageTexts(page), c.texts);
         EXPECT_EQ(ColourOf(page) & 0x00FFFFFFu, kFavColour & 0x00FFFFFFu);
-        if (c.centre) EXPECT_NEAR(double(CentrePixel(page) >> 16), double(c.centre >> 16), 12.0);
-        if (kind == "page") EXPECT_EQ(slide->ImageLink(), before) << "a page slide keeps its link";
+        if (c.centre) {
+            EXPECT_NEAR(double(CentrePixel(page) >> 16), double(c.centre >> 16), 12.0);
+        }
+        if (kind == "page") {
+            EXPECT_EQ(slide->ImageLink(), before) << "a page slide keeps its link";
+        }
         EXPECT_EQ(Strip()->SlotCount(), slots + (kind == "empty" ? 1 : 0));
-        if (kind == "empty") EXPECT_EQ(Slide(Strip()->SlotCount() - 1)->ImageLink(), nullptr);
+        if (kind == "empty") {
+            EXPECT_EQ(Slide(Strip()->SlotCount() - 1)->ImageLink(), nullptr);
+        }
         // A second apply to the same slide replaces the text it was given.
         if (kind == "picture" && !c.favouritePicture) {
             StoreFavourite(4, {"second"}, kFavColour, false);

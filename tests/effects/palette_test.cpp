@@ -178,16 +178,23 @@ TEST_F(Palette, MissingDamagedAndForeignFilesLeaveThePageAlone)
         p->selectLayer->SetTextList("_strings", {name});
         CImLink *before = dialog->page->linkedPicture;
         const long result = Pick(0);
-        if (c.result >= 0) EXPECT_EQ(result, c.result);
-        else EXPECT_NE(result, 0);
+        if (c.result >= 0) {
+            EXPECT_EQ(result, c.result);
+        } else {
+            EXPECT_NE(result, 0);
+        }
         EXPECT_FALSE(p->Shown());
-        if (c.told) EXPECT_TRUE(Told(c.told));
-        else EXPECT_FALSE(Told(CDirectoryPalette::kStrBackgroundMissing) || Told(CDirectoryPalette::kStrTemplateMissing))
-                 << "the file was found";
+        if (c.told) {
+            EXPECT_TRUE(Told(c.told));
+        } else {
+            EXPECT_FALSE(Told(CDirectoryPalette::kStrBackgroundMissing) || Told(CDirectoryPalette::kStrTemplateMissing))
+                << "the file was found";
+        }
         EXPECT_EQ(dialog->page->linkedPicture, before);
         CImLink *found = nullptr;
-        if (c.leaf) EXPECT_FALSE(GetImLinkMgr()->FindLinkByFile(found, CFileSp((dir / c.leaf).string())))
-            << "no link is added";
+        if (c.leaf) {
+            EXPECT_FALSE(GetImLinkMgr()->FindLinkByFile(found, CFileSp((dir / c.leaf).string()))) << "no link is added";
+        }
         EXPECT_EQ(ShownTexts(), (std::vector<std::string>{"kept"}));
     }
 }
