@@ -564,6 +564,7 @@ void CTextFxDlg::CloseAfterPage()
 long CTextFxDlg::Done()
 {
     CPointerBusy busy;
+    RunStyleMenu(kMenuNone, nullptr);
     if (TextFx().edited) CommitText();
     CNanoFilmstrip *strip = NanoFilmstrip();
     CSeqElement *slide = strip ? strip->CurrentSlide() : nullptr;
@@ -581,6 +582,7 @@ long CTextFxDlg::Cancel()
 {
     CUndoData &undo = *UndoRecord();
     ClearUndoStep(undo);
+    RunStyleMenu(kMenuNone, nullptr);
     if (TextFx().edited) CommitText();
     if (pageLayer) pageLayer->Hide(0);
     CloseAfterPage();

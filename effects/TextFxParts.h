@@ -1,5 +1,6 @@
 // Small pieces the text effects dialog's files share: the page text layer's elements as a list that
-// survives changes to the layer, the layout scale of a page, and the floater of the map room.
+// survives changes to the layer, the layout scale of a page, effect names, the elements' positioners and
+// the floater of the map room.
 #pragma once
 
 #include "kelvo/core/Geometry.h"
@@ -7,6 +8,7 @@
 #include "shell/kit/CUndoData.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <vector>
 
 namespace TextFxParts {
@@ -32,6 +34,19 @@ inline void FlipUndoFlags(CUndoData *record)
         record->canRedo = 0;
         record->canUndo = 1;
     }
+}
+
+// An effect name into a record's name field; none is "No Animation".
+inline void CopyName(char (&to)[64], const char *from)
+{
+    std::snprintf(to, sizeof to, "%s", from && *from ? from : "No Animation");
+}
+
+// The positioner every text element is placed by.
+inline CPositioner &PositionerOf(CElement *e)
+{
+    if (!e->Positioner()) e->SetPositioner(CPositioner());
+    return *e->Positioner();
 }
 
 // "floater" below "map room": 0, 6 without an element system, 14 when either is missing.
