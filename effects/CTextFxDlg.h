@@ -180,7 +180,6 @@ public:
     void PlaceRect(CiRect &rect, long position) const;
     static void PlaceRectIn(CiRect &rect, long position, int32_t W, int32_t H);
     long FontChosen(long index);
-    long UndoMoves();
     // The colour under a desktop point while a picker runs: the picker's own pixel inside it, else the
     // screen's. False when the point gives none (the colour then stays).
     bool ColourUnder(C2iVector desk, uint32_t &rgb) const;
@@ -333,7 +332,6 @@ void PurgeHiddenElements(CUndoData *record);
 void UndoDelete(CUndoData *record);
 void UndoPaste(CUndoData *record);
 void DiscardPaste(CUndoData *record);
-void UndoMovesStep(CUndoData *record);
 // The page text layer's drop handler: the start of a drag records the move step, its end the new places.
 long ElementDragHook(CElement *layer, CElement **dropElement, C2iVector point, CDragRecord &record);
 // A press on a "text fx" favourite dot while the dialog is open.

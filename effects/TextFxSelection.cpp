@@ -123,7 +123,7 @@ long CTextFxDlg::NudgeSelection(int32_t vk)
 {
     ClearUndoStep(*UndoRecord());
     if (long code = NudgeSelected(vk, 1)) return code;
-    RecordStep(kUndoNudge, UndoMovesStep, nullptr);
+    RecordStep(kUndoNudge, UndoMoveStep, nullptr);
     RepeatEasingWhileHeld(vk, [&] { NudgeSelected(vk, 0); });
     return kNoErr;
 }
@@ -140,10 +140,11 @@ long CTextFxDlg::UndoMoves()
         text->rect = text->spareRect;
         text->spareRect = keep;
     }
+    if (central) central->Invalidated(1);
     return kNoErr;
 }
 
-void UndoMovesStep(CUndoData *)
+void UndoMoveStep(CUndoData *)
 {
     if (CTextFxDlg *d = TextFxDialog()) d->UndoMoves();
 }
@@ -153,7 +154,7 @@ long ElementDragHook(CElement *layer, CElement **dropElement, C2iVector point, C
     CTextFxDlg *d = TextFxDialog();
     if (!d || !layer || layer != d->pageLayer || !layer->Visible() || drag.further == 0) return kNoErr;
     if (drag.phase == CDragRecord::kPhaseStart) {
-        RecordStep(kUndoElementDrag, UndoMovesStep, nullptr);
+        RecordStep(kUndoElementDrag, UndoMoveStep, nullptr);
         for (const CDragItem &item : drag.items) {
             auto *e = dynamic_cast<CCoElement *>(item.element);
             if (!e || !CElement::IsLive(e)) break;
