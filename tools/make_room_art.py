@@ -513,6 +513,8 @@ def main():
     make_textfx_art.add_to_animate_room(sys.modules[__name__], animate)
     styles.update(make_textfx_art.STYLES)
     make_textfx_art.write_editmenu(DATA)
+    import make_palette_art
+    make_palette_art.add_to_text_fx_dialog(sys.modules[__name__], animate)
     import make_seq_art
     seq_children, seq_pointers, seq_styles = make_seq_art.seq_room(sys.modules[__name__])
     styles.update(seq_styles)
