@@ -59,10 +59,9 @@ long RightArrowButton(CElement *e, CElement **taken, C2iVector, const CPlatformE
     return Claim(e, taken);
 }
 
-long ArrowHeartbeat(CElement *, C2iVector)
+long ArrowHeartbeat(CElement *arrow, C2iVector local)
 {
-    // The hover highlight belongs to the filmstrip view.
-    if (Strip()) CollectSeams::Say("ArrowHoverHighlight");
+    if (Strip()) ArrowHover(arrow, local, true);
     return 0;
 }
 

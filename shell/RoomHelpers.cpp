@@ -25,11 +25,6 @@ void ShowImage(CImElement *button, int32_t index) { button->SetImage(index, 0, 1
 
 bool Inside(const CiRect &r, C2iVector p) { return r.left <= p.x && p.x < r.right && r.top <= p.y && p.y < r.bottom; }
 
-void CloseMenu(CPopUpMenu *menu)
-{
-    if (menu && menu->MenuElement() && menu->MenuElement()->Visible()) menu->SetOpen(0, 1);
-}
-
 } // namespace
 
 uint8_t TrackButtonPress(CImElement *button)
@@ -58,12 +53,6 @@ void FlashButton(CImElement *button)
     while (timer.DeltaMilliSeconds() < 50) {
     }
     ShowImage(button, 0);
-}
-
-void CloseRoomPopups()
-{
-    CloseMenu(TheMainMenu);
-    CloseMenu(TheEditMenu);
 }
 
 long DeferredPlayShow(CCFEntryParms *)

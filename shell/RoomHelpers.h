@@ -1,5 +1,6 @@
-// Small helpers every room uses: tracking and flashing image buttons, closing the room pop-up menus, the
-// deferred play of the P key, and the seq room's panels other rooms reset.
+// Small helpers every room uses: tracking and flashing image buttons, the deferred play of the P key, and
+// the seq room's panels other rooms reset. Closing the room pop-up menus is the main menu's
+// (collect/CMainMenu.h).
 #pragma once
 
 #include <cstdint>
@@ -12,8 +13,6 @@ struct CCFEntryParms;
 uint8_t TrackButtonPress(CImElement *button);
 // Image 1 for 50 ms, then image 0.
 void FlashButton(CImElement *button);
-// Closes the main menu and the filmstrip edit menu at once when they are open.
-void CloseRoomPopups();
 // Plays the sequence full screen when it has a used slide. 0.
 long DeferredPlayShow(CCFEntryParms *parms);
 long ResetSortPanelHighlight();

@@ -1,5 +1,6 @@
 #include "shell/RoomSeams.h"
 
+#include "collect/CFilmstrip.h"
 #include "collect/CNanoFilmstrip.h"
 #include "effects/CWWWDialog.h"
 #include "engine/common/CStack.h"
@@ -14,6 +15,7 @@
 #include "shell/CInOutRoomButtons.h"
 #include "collect/CMainMenu.h"
 #include "shell/CRoomData.h"
+#include "shell/RoomSystem.h"
 
 #include <set>
 #include <string>
@@ -101,9 +103,34 @@ long LeaveInRoom(CCFEntryParms *)
     return kNoErr;
 }
 
-long EnterSeqRoom(CCFEntryParms *) { Seam("EnterSeqRoom"); return kNoErr; }
+// Until the seq and animate rooms set themselves up, their first entry makes the big filmstrip, so that it
+// can be seen and used in both.
+void EnsureBigFilmstrip(long room)
+{
+    CNanoFilmstrip *strip = NanoFilmstrip();
+    if (GetFilmstrip() || !strip) return;
+    if (long err = CreateBigFilmstrip(RoomElement(room), strip->Slides(), strip->UndoCopy()))
+        CAppl::Say("rooms", "big filmstrip: error " + std::to_string(err));
+    else
+        strip->SyncBigFilmstrip();
+}
+
+long EnterSeqRoom(CCFEntryParms *)
+{
+    Seam("EnterSeqRoom");
+    EnsureBigFilmstrip(kSeqRoom);
+    return kNoErr;
+}
+
 long LeaveSeqRoom(CCFEntryParms *) { Seam("LeaveSeqRoom"); return kNoErr; }
-long EnterAnimateRoom(CCFEntryParms *) { Seam("EnterAnimateRoom"); return kNoErr; }
+
+long EnterAnimateRoom(CCFEntryParms *)
+{
+    Seam("EnterAnimateRoom");
+    EnsureBigFilmstrip(kAnimateRoom);
+    return kNoErr;
+}
+
 long LeaveAnimateRoom(CCFEntryParms *) { Seam("LeaveAnimateRoom"); return kNoErr; }
 long EnterOutRoom(CCFEntryParms *) { Seam("EnterOutRoom"); return kNoErr; }
 

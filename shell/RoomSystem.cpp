@@ -222,10 +222,7 @@ void TermRooms()
     SetAnimMgr(nullptr);
     CloseSavedFile();
 
-    if (CFilmstrip *big = GetFilmstrip()) {
-        SetFilmstrip(nullptr);
-        delete big;
-    }
+    DestroyBigFilmstrip();
     DestroyNanoFilmstrip();
     DestroySoundMgr();
     SetPopUpMenuResources(nullptr);

@@ -122,7 +122,13 @@ long CElement::AddDescendent(CElement *child, long priority, long, CElCustomProc
     if (callback) child->custom_ = callback;
     child->parent_ = this;
     system_.children_.push_back(child);
+    const int32_t w = child->rect_.Width(), h = child->rect_.Height();
     child->ApplyPositioner();
+    // A positioner that gives the child a new size in its new parent moves the grandchildren as well.
+    if (child->rect_.Width() != w || child->rect_.Height() != h) {
+        child->Resized();
+        child->ChildrenFollow();
+    }
     if (child->Shown()) child->Invalidated(0);
     return kNoErr;
 }
