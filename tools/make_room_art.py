@@ -546,12 +546,13 @@ def filmstrip():
     c = container("nano filmstrip container", [118, 0, 198, 700], [
         image("nano left base", [0, 0, 80, 20], [base], fitH=True, children=[
             image("nano left arrow", [30, 0, 50, 20], [arrow_l])]),
-        image("nano center base", [0, 20, 80, 620], [base], fitH=True),
-        image("nano right base", [0, 640, 80, 700], [base], fitH=True, children=[
+        # The program sets the container's width for the canvas; the centre and the right end follow it.
+        image("nano center base", [0, 20, 80, 620], [base], fitH=True, positioner={"relSize": [1, 0]}),
+        image("nano right base", [0, 640, 80, 700], [base], fitH=True, positioner={"anchor": [1, 0]}, children=[
             image("nano right arrow", [30, 20, 50, 40], [arrow_r])]),
         image("nano left frame", [7, 20, 55, 80], [frame], children=[
             container("nano thumb container", [0, 0, 47, 59])]),
-        image("nano right frame", [7, 640, 55, 700], [frame]),
+        image("nano right frame", [7, 640, 55, 700], [frame], positioner={"anchor": [1, 0], "offset": [0, 7]}),
         image("nano glue", [0, 0, 60, 4], [glue], visible=False),
         image("drag element", [7, 0, 55, 60], [glue], visible=False),
         image("indicator container", [0, 20, 70, 40], [indicator]),
