@@ -138,13 +138,15 @@ CElement *Child(CElement *parent, const char *name) { return parent ? parent->Fi
 
 } // namespace
 
-long PlayFromProjector(long (*play)(uint8_t loop, uint8_t waitForKey))
+long PlayFromProjector(long (*play)(uint8_t loop, uint8_t waitForKey, std::string *problem))
 {
     CNanoFilmstrip *nano = NanoFilmstrip();
     CAppl::SetAutoMenuBar(0);
-    long err = play(nano ? nano->loop : 0, 0);
-    if (err == 9) CAppl::Notify(AppStringCopy(148).c_str());
+    std::string problem;
+    long err = play(nano ? nano->loop : 0, 0, &problem);
     CAppl::SetAutoMenuBar(1);
+    if (err == 9) CAppl::Notify(AppStringCopy(kStrPlaybackNoMemory).c_str());
+    else if (!problem.empty()) CAppl::Notify(problem.c_str());
     return err;
 }
 

@@ -9,6 +9,7 @@
 #include "kelvo/gfx/CImage.h"
 
 #include <cstdint>
+#include <string>
 
 class CElement;
 class CImElement;
@@ -72,6 +73,10 @@ public:
     long SlotIndexOf(const CElement *element) const;
 
     long ClearSelection(uint8_t repaint);
+    // The slide at index becomes the hot slide, selected while it is hot; the hot slide before it goes back
+    // to unselected unless it was selected already. A negative index only lets the old one go. Frames
+    // with a highlight picture show it on the hot slide's frame.
+    long SetHotSlide(long index);
     long RedrawNow();
     long RedrawSlide(const CSeqElement *slide);
     long RedrawIndex(long index);
@@ -91,7 +96,6 @@ public:
     // Moves the slide at source to target (lowered by one when it lay after the source); a target at or
     // past the count appends. 0 or 9.
     long MoveSlide(long &target, long source);
-    long SetHotSlide(long index);
     // Frame numbers of the big filmstrip; nothing while they are hidden.
     long UpdateFrameNumber(long frame, uint8_t redraw);
     long RewriteFrameNumbers(uint8_t redraw);
@@ -173,8 +177,9 @@ long CreateBigFilmstrip(CElement *room, CSlideTable *slides, CSlideTable *undoCo
 long DestroyBigFilmstrip();
 
 // The projector's play: the sequence through play (the show player) with the menu bar off meanwhile; a
-// play out of memory (9) tells application string 148. The play's result.
-long PlayFromProjector(long (*play)(uint8_t loop, uint8_t waitForKey));
+// play out of memory (9) tells application string 148, another failure the problem the play names. The
+// play's result.
+long PlayFromProjector(long (*play)(uint8_t loop, uint8_t waitForKey, std::string *problem));
 
 // The seq room's pebble sizer; none until the seq room builds it.
 class CPebbleSizer;

@@ -234,31 +234,6 @@ long CFilmstrip::DeselectAllOnClick()
     return ClearSelection(1);
 }
 
-long CFilmstrip::SetHotSlide(long index)
-{
-    CHotSlide &hot = HotSlide();
-    if (hot.slide && !hot.wasSelected) {
-        hot.slide->selectionState = 0;
-        for (long i = 0; i < SlotCount(); ++i)
-            if (SlideAt(i) == hot.slide) RedrawInBoth(i);
-        ClearHotSlide();
-    }
-    if (CSeqElement *slide = index >= 0 ? SlideAt(index) : nullptr) {
-        hot.slide = slide;
-        hot.wasSelected = slide->selectionState == 2 ? 1 : 0;
-        slide->selectionState = 2;
-        RedrawInBoth(index);
-    }
-    long f = index - firstVisible;
-    if (index < 0 || f < 0 || f >= FrameCount()) f = -1;
-    if (f != highlightedFrame) {
-        if (auto *old = dynamic_cast<CImElement *>(Frame(highlightedFrame))) old->SetImage(0, 0, 1, 1, 1);
-        if (auto *now = dynamic_cast<CImElement *>(Frame(f))) now->SetImage(1, 0, 1, 1, 1);
-        highlightedFrame = int32_t(f);
-    }
-    return 0;
-}
-
 long CFilmstrip::SelectRange(long index)
 {
     CNanoFilmstrip *nano = NanoFilmstrip();

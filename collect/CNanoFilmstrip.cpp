@@ -687,7 +687,7 @@ long CNanoFilmstrip::DragIndicator(CElement *element, C2iVector, const CPlatform
     C2iVector lastSeen = press;
     CAppl::HidePointer();
     while (CPlatform::ButtonDown()) {
-        CAppl::Heartbeat(1, 1, 0);
+        CAppl::PassUntil([&] { return !CPlatform::ButtonDown() || pointer() != lastSeen; });
         C2iVector now = pointer();
         if (now == lastSeen) continue;
         lastSeen = now;

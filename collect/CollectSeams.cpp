@@ -2,12 +2,9 @@
 
 #include "kelvo/app/CAppl.h"
 
-#include <set>
-
 namespace {
 
 CCollectServices g_services;
-std::set<std::string> g_said;
 long g_panelRefreshes = 0;
 
 } // namespace
@@ -17,11 +14,6 @@ const CCollectServices &CollectServices() { return g_services; }
 
 namespace CollectSeams {
 
-void Say(const char *name)
-{
-    if (g_said.insert(name).second) CAppl::Say("seam", name);
-}
-
 void PostPanelRefresh()
 {
     ++g_panelRefreshes;
@@ -29,7 +21,7 @@ void PostPanelRefresh()
         g_services.postPanelRefresh();
         return;
     }
-    Say("PostPanelRefresh");
+    CAppl::SaySeamOnce("PostPanelRefresh");
 }
 
 long PanelRefreshCount() { return g_panelRefreshes; }
@@ -37,21 +29,21 @@ long PanelRefreshCount() { return g_panelRefreshes; }
 long InsertShowFile(CNanoFilmstrip &strip, const CFileSp &spec, long index)
 {
     if (g_services.insertShowFile) return g_services.insertShowFile(strip, spec, index);
-    Say("CNanoFilmstrip::InsertShowFile");
+    CAppl::SaySeamOnce("CNanoFilmstrip::InsertShowFile");
     return 0;
 }
 
 int32_t PebbleKind(const CPebbleInfo *info)
 {
     if (g_services.pebbleKind) return g_services.pebbleKind(info);
-    Say("PebbleKind");
+    CAppl::SaySeamOnce("PebbleKind");
     return 0;
 }
 
 CImLink *PebbleLink(const CPebbleInfo *info)
 {
     if (g_services.pebbleLink) return g_services.pebbleLink(info);
-    Say("PebbleLink");
+    CAppl::SaySeamOnce("PebbleLink");
     return nullptr;
 }
 
@@ -59,7 +51,7 @@ long MakeBlankPage(uint32_t colour, CImLink *&link)
 {
     link = nullptr;
     if (g_services.makeBlankPage) return g_services.makeBlankPage(colour, link);
-    Say("MakeBlankPage");
+    CAppl::SaySeamOnce("MakeBlankPage");
     return 6;
 }
 
@@ -69,7 +61,7 @@ void RecordTempFile(const CFileSp &spec)
         g_services.recordTempFile(spec);
         return;
     }
-    Say("RecordTempFile");
+    CAppl::SaySeamOnce("RecordTempFile");
 }
 
 } // namespace CollectSeams

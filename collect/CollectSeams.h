@@ -1,7 +1,7 @@
 // What the filmstrips ask of parts of the program built elsewhere: the shell, the pebbles, the effect rooms.
 //
 // The shell installs the services it has; each one left null does the least and says so once through
-// CAppl::Say("seam", name). Main thread only.
+// CAppl::SaySeamOnce(name). Main thread only.
 #pragma once
 
 #include "kelvo/core/Geometry.h"
@@ -36,9 +36,6 @@ void SetCollectServices(const CCollectServices &services);
 const CCollectServices &CollectServices();
 
 namespace CollectSeams {
-
-// Says the seam's name once per run.
-void Say(const char *name);
 
 void PostPanelRefresh();
 long InsertShowFile(CNanoFilmstrip &strip, const CFileSp &spec, long index);

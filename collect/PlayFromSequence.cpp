@@ -2,8 +2,10 @@
 
 #include "collect/CNanoFilmstrip.h"
 #include "engine/studio/CImTransMgr.h"
+#include "engine/studio/CPage.h"
 #include "engine/studio/CPlayer.h"
 #include "engine/studio/CShow.h"
+#include "engine/common/EngineMessages.h"
 #include "engine/common/GlobalObjects.h"
 #include "kelvo/app/CAppl.h"
 #include "kelvo/app/CPlatform.h"
@@ -16,8 +18,6 @@
 #include "kelvo/ui/CScreen.h"
 
 #include <memory>
-#include <mutex>
-#include <set>
 #include <string>
 
 namespace {
@@ -27,16 +27,10 @@ constexpr int32_t kPageHeight = 480;
 
 CPlayShowServices g_services;
 
-void SaySeam(const std::string &name)
-{
-    static std::set<std::string> said;
-    if (said.insert(name).second) CAppl::Say("seam", name);
-}
-
 CCanvas *MainCanvas()
 {
     if (g_services.mainCanvas) return g_services.mainCanvas();
-    SaySeam("main canvas (the shown canvas holding \"blackout\")");
+    CAppl::SaySeamOnce("main canvas (the shown canvas holding \"blackout\")");
     const std::vector<CCanvas *> &canvases = CScreen::Get().Canvases();
     for (auto it = canvases.rbegin(); it != canvases.rend(); ++it) {
         CElSystem *system = (*it)->RootElement() ? (*it)->RootElement()->Descendency() : nullptr;
@@ -48,7 +42,7 @@ CCanvas *MainCanvas()
 long CurrentRoom()
 {
     if (g_services.currentRoom) return g_services.currentRoom();
-    SaySeam("CurrentRoom (no room is current)");
+    CAppl::SaySeamOnce("CurrentRoom (no room is current)");
     return 4;
 }
 
@@ -76,8 +70,7 @@ private:
 
 void WaitButtonUp()
 {
-    while (CPlatform::ButtonDown()) {
-    }
+    while (CPlatform::ButtonDown()) CAppl::WaitForInput(CAppl::kIdleMicros);
 }
 
 // "blackout" and the picture element below it. 14 when either is missing.
@@ -94,7 +87,7 @@ long FindScreenElements(CElSystem &system, CElement *&blackout, CImElement *&scr
 CElement *Optional(CElSystem *system, const char *name)
 {
     CElement *element = system ? system->FindByName(name) : nullptr;
-    if (!element) SaySeam(std::string("\"") + name + "\" (nothing to hide)");
+    if (!element) CAppl::SaySeamOnce(std::string("\"") + name + "\" (nothing to hide)");
     return element;
 }
 
@@ -105,6 +98,20 @@ CElement *RoomShownBy(CElement *mapRoom)
     for (CElement *child : mapRoom->Children())
         if (child->Visible() && child->Name() != "pebbles" && child->Name() != "floater") return child;
     return nullptr;
+}
+
+// What the user is told after the code: the failing page's own problem when it noted one, else the
+// show's; nothing for success or a stop by the user.
+std::string ProblemText(long code, const CShow *show, const CPlayer *player)
+{
+    if (code == kNoErr || code == kErrCancelled) return std::string();
+    const CPage *page = show && player ? show->PageAt(player->ErrorPage()) : nullptr;
+    if (page && page->problemMessage) {
+        std::string text = EngineMessages::AppText(page->problemMessage);
+        if (!text.empty()) return page->problemDetail.empty() ? text : text + ": " + page->problemDetail;
+    }
+    std::string text = EngineMessages::AppText(code == kErrMemory ? kStrPlaybackNoMemory : kStrCannotPlay);
+    return text.empty() ? "The show cannot be played (error " + std::to_string(code) + ")." : text;
 }
 
 long StartPage(const CNanoFilmstrip &strip, const CShow &show)
@@ -126,7 +133,10 @@ void GetPlayerPageSize(int32_t &width, int32_t &height)
     height = kPageHeight;
 }
 
-long PlayShow(uint8_t loop, uint8_t waitForKey)
+namespace {
+
+// PlayShow itself; problem is filled only where the show and the player still exist to say why.
+long Play(uint8_t loop, uint8_t waitForKey, std::string &problem)
 {
     BusyPointer busy;
     int32_t width = 0, height = 0;
@@ -188,12 +198,12 @@ long PlayShow(uint8_t loop, uint8_t waitForKey)
     const long startPage = StartPage(*strip, *show);
     long result = player->Play(mgr, picture, screenElement, startPage);
     if (result == kNoErr) result = player->ErrorCode();
+    problem = ProblemText(result, show.get(), player.get());
 
     GlobalProgressDisable(0);
     BusyPointer closing;
     if (waitForKey)
-        while (CPlatform::KeyDownsInQueue() == 0) {
-        }
+        while (CPlatform::KeyDownsInQueue() == 0) CAppl::WaitForInput(CAppl::kIdleMicros);
 
     screenElement->Hide(0);
     blackout->Hide(1);
@@ -201,4 +211,15 @@ long PlayShow(uint8_t loop, uint8_t waitForKey)
     CElement::SetKeyFocus(CElement::IsLive(hadKeys) ? hadKeys : nullptr);
     closing.Ready();
     return result;
+}
+
+} // namespace
+
+long PlayShow(uint8_t loop, uint8_t waitForKey, std::string *problem)
+{
+    std::string said;
+    const long code = Play(loop, waitForKey, said);
+    if (said.empty()) said = ProblemText(code, nullptr, nullptr);
+    if (problem) *problem = said;
+    return code;
 }

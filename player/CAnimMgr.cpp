@@ -1,9 +1,10 @@
 #include "player/CAnimMgr.h"
 
+#include "engine/common/CTxElem.h"
 #include "kelvo/core/CMemPool.h"
 #include "kelvo/core/ResultCodes.h"
 #include "player/CDLL.h"
-#include "player/CPlugInWalk.h"
+#include "player/PlayerGlobals.h"
 #include "player/PlayerStrings.h"
 #include "player/PlugInHost.h"
 
@@ -13,6 +14,29 @@
 #include <string>
 
 namespace player {
+namespace {
+
+long CreateElemAnimator(CAnimator **out, CElem *element, CAnimString *text, const SAnimSettings &settings,
+                        uint8_t last)
+{
+    CAnimMgr *mgr = Globals().animMgr;
+    if (!mgr) return kErrNothing;
+    return mgr->CreateAnimator(out, element, text, settings.name, settings.inFlag, settings.fade,
+                               settings.parameter1, settings.parameter2, last);
+}
+
+// The manager unloads its libraries when it is deleted, taking the animators' code with them.
+bool AnimationLibrariesLoaded() { return Globals().animMgr != nullptr; }
+
+}  // namespace
+
+void InstallElemAnimators()
+{
+    SElemAnimators animators;
+    animators.create = CreateElemAnimator;
+    animators.loaded = AnimationLibrariesLoaded;
+    SetElemAnimators(animators);
+}
 
 CAnimMgr::CAnimMgr()
     : records_(CMemPool::Objects(), 0, 32), libraries_(CMemPool::Objects(), 0, 32),
@@ -40,7 +64,7 @@ size_t CAnimMgr::CountAnimRecords(const SAnimRec *records)
 
 long CAnimMgr::LoadPlugIns(const char *folder)
 {
-    return CPlugInWalk::LoadEach(folder, [this](const char *title, const char *path) { return LoadPlugIn(title, path); });
+    return LoadEachPlugIn(folder, [this](const char *title, const char *path) { return LoadPlugIn(title, path); });
 }
 
 long CAnimMgr::LoadPlugIn(const char *title, const char *file)

@@ -48,4 +48,8 @@ private:
     CDynTable<AnimConstructorProc> constructors_;
 };
 
+// Makes the layout elements' animators through the program's animation manager (the one in the player's
+// globals); the program installs it at start, before any layout page is read.
+void InstallElemAnimators();
+
 }  // namespace player

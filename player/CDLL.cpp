@@ -8,7 +8,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <dlfcn.h>
 #include <unistd.h>
 
 namespace player {
@@ -41,8 +40,10 @@ CDLL::CDLL(const char *name, const char *folder, const char *path)
     }
     if (access(path_.c_str(), F_OK) != 0)
         return;
-    handle_ = dlopen(path_.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (!handle_) {
+    long loaded = kNoErr;
+    library_ = CFragment::LoadFile(loaded, path_);
+    if (loaded != kNoErr) {
+        library_.reset();
         long code = access(path_.c_str(), R_OK) != 0 ? KelvoWinError_(errno) : kErrGeneric;
         char text[1024];
         std::snprintf(text, sizeof text, "Error linking code fragment \"%s\", code %d.", given.c_str(),
@@ -52,18 +53,15 @@ CDLL::CDLL(const char *name, const char *folder, const char *path)
     loadAttempted_ = 1;
 }
 
-CDLL::~CDLL()
-{
-    if (handle_)
-        dlclose(handle_);
-    handle_ = nullptr;
-    loadAttempted_ = 0;
-}
+CDLL::~CDLL() = default;
 
 long CDLL::GetProc(void *&address, const char *name) const
 {
-    address = handle_ && name ? dlsym(handle_, name) : nullptr;
-    return address ? kNoErr : kErrNothing;
+    address = nullptr;
+    if (CFragment *library = Library(); library && name && library->GetProcedure(name, address) == kNoErr)
+        return kNoErr;
+    address = nullptr;
+    return kErrNothing;
 }
 
 }  // namespace player

@@ -1,9 +1,12 @@
-// One plug-in library of the player, loaded as a plain shared library.
+// One plug-in library of the player: the player's rules for finding and reporting it, over the
+// framework's one library loader (CFragment).
 #pragma once
 
+#include "kelvo/code/CFragment.h"
 #include "kelvo/core/CBaseObject.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 namespace player {
@@ -20,15 +23,17 @@ public:
     CDLL &operator=(const CDLL &) = delete;
 
     bool LoadAttempted() const { return loadAttempted_ != 0; }
-    bool Loaded() const { return handle_ != nullptr; }
+    bool Loaded() const { return library_ && library_->IsValid(); }
     const std::string &Path() const { return path_; }
+    // The loaded library; null when none is.
+    CFragment *Library() const { return Loaded() ? library_.get() : nullptr; }
 
     // 0 and the address; 6 and null when the library has no such export or is not loaded.
     long GetProc(void *&address, const char *name) const;
 
 private:
     uint8_t loadAttempted_ = 0;
-    void *handle_ = nullptr;
+    std::unique_ptr<CFragment> library_;
     std::string path_;
 };
 

@@ -3,7 +3,6 @@
 #include "kelvo/core/CMemPool.h"
 #include "kelvo/core/ResultCodes.h"
 #include "player/CDLL.h"
-#include "player/CPlugInWalk.h"
 #include "player/PlugInHost.h"
 
 #include <algorithm>
@@ -45,7 +44,7 @@ CImTransMgr::~CImTransMgr()
 
 long CImTransMgr::LoadPlugIns(const char *folder)
 {
-    return CPlugInWalk::LoadEach(folder, [this](const char *title, const char *path) { return LoadPlugIn(title, path); });
+    return LoadEachPlugIn(folder, [this](const char *title, const char *path) { return LoadPlugIn(title, path); });
 }
 
 long CImTransMgr::LoadPlugIn(const char *title, const char *file)

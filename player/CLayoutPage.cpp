@@ -2,69 +2,61 @@
 
 #include "engine/common/CImArchive.h"
 #include "engine/common/CSavedFile.h"
-#include "engine/common/FitPicture.h"
-#include "kelvo/app/CAppl.h"
-#include "kelvo/core/ByteOrder.h"
-#include "kelvo/core/CMemBlock.h"
 #include "kelvo/core/ResultCodes.h"
 #include "kelvo/io/CFile.h"
+#include "kelvo/ui/CCanvas.h"
 #include "player/CImLink.h"
 
-#include <atomic>
+#include <new>
 
 namespace player {
-namespace {
-
-void SayTextSeam()
-{
-    static std::atomic<bool> said{false};
-    if (!said.exchange(true)) CAppl::Say("seam", "layout pages: text elements are not drawn yet");
-}
-
-}  // namespace
 
 CLayoutPage::CLayoutPage(const CImLink *link, const CFileSp &show, int32_t width_, int32_t height_,
                          uint32_t background)
-    : showSpec(show), width(width_), height(height_), backgroundColour(background)
+    : CLayoutPageBody(ShowPageColour(background), width_, height_), showSpec(show)
 {
-    valid = link && link->IsValid() && width > 0 && height > 0;
+    valid = link && link->IsValid() && width > 0 && height > 0 && TableMade();
     if (!valid) return;
-    fileSpec = link->FileSpec();
-    // Layout pages keep the slide's transition too; the show sets it after construction.
+    boundFile = link->FileSpec();
+    readPermission = 1;
+    resolveFonts = 0;
+    readGlyphs = 1;
 }
 
-long CLayoutPage::Render(CImage *target, float progress, bool in)
+long CLayoutPage::OpenArchive(CImArchive *&archive, const CFileSp &spec, long permission)
 {
-    (void)progress;
-    (void)in;
+    archive = nullptr;
+    CFileSp resolved = spec;
+    if (!showSpec.IsEmpty()) {
+        CSavedFile show(showSpec, CFile::kRead);
+        if (long code = show.ResolveReference(resolved, spec)) return code;
+    }
+    auto *opened = new (std::nothrow) CImArchive(resolved, permission);
+    if (!opened) return kErrMemory;
+    opened->SetQuiet(true);
+    if (!opened->IsValid()) {
+        const long code = opened->OpenResult();
+        delete opened;
+        return code ? code : kErrGeneric;
+    }
+    pageFile = resolved;
+    hasFile = 1;
+    archive = opened;
+    return kNoErr;
+}
+
+long CLayoutPage::Render(CImage *target, float t, bool in)
+{
     if (!target || !target->IsValid()) return kErrMemory;
     target->ResetActiveArea();
-    CSavedFile show(showSpec, CFile::kRead);
-    CFileSp pageFile;
-    if (long rc = show.ResolveReference(pageFile, fileSpec)) return rc;
-    CImArchive archive(pageFile, long(CFile::kRead));
-    archive.SetQuiet(true);
-    if (!archive.IsValid()) return archive.OpenResult() ? archive.OpenResult() : kErrBadData;
+    const long code = CLayoutPageBody::Render(target, t, in);
+    target->ResetActiveArea();
+    return code;
+}
 
-    CMemBlock header;
-    if (long rc = archive.ReadBlob(header, kHeaderSlot)) return rc;
-    if (header.Size() < 16) return kErrBadData;
-    const uint8_t *h = header.Data();
-    const uint32_t colour = ReadBE32(h + 8);
-    const int32_t pictureId = int32_t(ReadBE32(h + 12));
-
-    target->SetIVs(CImVector(255, uint8_t(colour >> 16), uint8_t(colour >> 8), uint8_t(colour)));
-    if (pictureId > 0) {
-        CImage background;
-        if (archive.ReadPicture(background, pictureId) == kNoErr && background.Width() > 0 && background.Height() > 0) {
-            background.ResetActiveArea();
-            const CImVector fill(255, uint8_t(colour >> 16), uint8_t(colour >> 8), uint8_t(colour));
-            FitPicture(target, &background, true, &fill, CImage::kFilterSmooth);
-            target->ResetActiveArea();
-        }
-    }
-    SayTextSeam();
-    return kNoErr;
+void CLayoutPage::BlitToDestination(void *destination, const CImage &picture, const CiRect &from, const CiRect &to)
+{
+    BlitToScreen(destination, picture, from, to);
 }
 
 }  // namespace player

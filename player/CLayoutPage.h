@@ -1,9 +1,11 @@
-// A layout page: a show page file with its background colour and picture and its text elements.
+// The player's layout page: the engine's layout page body (elements, background, drawing and text
+// animation, the same code as the authoring program's) bound to a show page file of a stand-alone show.
 //
-// The page file is found beside the show or in its media folder and read as a page archive. Only the
-// background is drawn so far: text elements and their animations come with the player's layout elements.
+// The page file is found beside the show or in its media folder, opened quietly: a page that cannot be
+// read gives its code and is passed over, whichever thread renders it.
 #pragma once
 
+#include "engine/common/CLayoutPageBody.h"
 #include "kelvo/io/CFileSp.h"
 #include "player/CPage.h"
 
@@ -13,23 +15,32 @@ namespace player {
 
 class CImLink;
 
-class CLayoutPage : public CPage {
+class CLayoutPage : public CPage, public CLayoutPageBody {
 public:
-    static constexpr int32_t kReferenceWidth = 640;
-    static constexpr int32_t kReferenceHeight = 480;
-    static constexpr unsigned long kHeaderSlot = 0;
-    static constexpr size_t kHeaderBytes = 80;
-
+    // Bound to the link's page file for reading, fonts as stored, glyphs read.
     CLayoutPage(const CImLink *link, const CFileSp &show, int32_t width, int32_t height, uint32_t background);
 
-    // Background colour, then the background picture fitted into the page. The file's code when it
-    // cannot be found or opened; 2 for a damaged header.
-    long Render(CImage *target, float progress, bool in) override;
+    // The file itself, else its leaf in the show's media folder; -43 when neither exists, 1 when it
+    // is not a page archive.
+    long OpenArchive(CImArchive *&archive, const CFileSp &spec, long permission) override;
 
-    CFileSp fileSpec;
+    bool IsAnimated() override { return true; }
+    long Animate(CImage *target, void *destination, C2iVector *offset, bool in) override
+    {
+        return CLayoutPageBody::Animate(target, destination, offset, in);
+    }
+    long Prepare() override { return CLayoutPageBody::Prepare(); }
+    long Release() override { return CLayoutPageBody::Release(); }
+    float Progress() override { return progress; }
+    bool IsMovie() override { return false; }
+    int CountInAnimations() override { return CLayoutPageBody::CountInAnimations(); }
+    int CountOutAnimations() override { return CLayoutPageBody::CountOutAnimations(); }
+    long Render(CImage *target, float t, bool in) override;
+
     CFileSp showSpec;
-    int32_t width = kReferenceWidth, height = kReferenceHeight;
-    uint32_t backgroundColour = 0;
+
+protected:
+    void BlitToDestination(void *destination, const CImage &picture, const CiRect &from, const CiRect &to) override;
 };
 
 }  // namespace player

@@ -38,6 +38,7 @@ CPlayer::CPlayer(CShow *show, void *destination, int32_t offsetX, int32_t offset
       clickToAdvance_(clickToAdvance)
 {
     cache_.SetNextPageToLoad(0);
+    cache_.SetLoop(loop != 0);
     valid = 1;
 }
 
@@ -75,17 +76,27 @@ long CPlayer::Start(CImTransMgr *transitions, CImage *target, long firstPage)
     if (long rc = cache_.StartReadAhead(show_)) return fail(rc);
     running_ = 1;
 
-    CPage *page = CurrentPage();
-    if (page && page->IsValid()) {
+    // The first page that can be drawn, from the first page on: a page whose picture is missing or
+    // unreadable is passed over as a page change passes over it.
+    const long count = show_->PageCount();
+    for (long tried = 0; tried < count; ++tried, current_ = (current_ + 1) % count) {
+        CPage *page = CurrentPage();
+        if (!page || !page->IsValid()) continue;
+        target->ResetActiveArea();
+        if (page->Render(target, 0.0f, true) != kNoErr) continue;
+        target->ResetActiveArea();
+        cache_.SetShownPage(int32_t(current_));
+        cache_.SetNextPageToLoad(int32_t(current_));
         if (CSoundMgr *sound = Globals().soundMgr) sound->FadeOutAll(0.1f);
         page->StartSound();
-        target->ResetActiveArea();
-        if (page->Render(target, 0.0f, true) != kNoErr) return kNoErr;
         DebugTracef("Showing page %ld.\n", current_);
         BlitPage(target);
         AnimatePageText(target, true);
+        return kNoErr;
     }
-    return kNoErr;
+    // Not one page of the show can be drawn.
+    Stop();
+    return kNoPageShown;
 }
 
 long CPlayer::CurrentTransitionName(char name[kNameBytes])
@@ -166,6 +177,7 @@ long CPlayer::NextPage(CImTransMgr *transitions, CImage *target, long firstPage)
     if (long rc = RunTransition(transitions, target, name, speed)) {
         if (rc == kErrCancelled) return kNoErr;   // the show ended while pages were passed over
         current_ = from;
+        if (running_) cache_.SetNextPageToLoad(int32_t(current_));
         return rc;
     }
     page = CurrentPage();
@@ -178,12 +190,18 @@ long CPlayer::WaitForPage(CImage *&picture, int &slot, long leaving)
 {
     const long count = show_->PageCount();
     long passed = 0;
+    bool waited = false;
     for (;;) {
+        picture = nullptr;
+        slot = -1;
+        // The page on screen is its own picture: the loader never renders it.
+        if (current_ == cache_.ShownPage()) return kNoErr;
         bool failed = false;
         picture = cache_.FindCachedPage(int32_t(current_), slot, &failed);
         if (picture) return kNoErr;
         if (failed) {
             cache_.ReleaseSlot(slot);
+            slot = -1;
             long next = current_ + direction_;
             bool ended = false;
             bool ok = Settle(next, ended);
@@ -204,6 +222,11 @@ long CPlayer::WaitForPage(CImage *&picture, int &slot, long leaving)
             current_ = leaving;
             return kErrState;
         }
+        if (!waited) {
+            waited = true;
+            ++pageWaits_;
+            DebugTracef("Waiting for page %ld.\n", current_);
+        }
         cache_.YieldPlaybackLock();
     }
 }
@@ -222,10 +245,12 @@ long CPlayer::RunTransition(CImTransMgr *transitions, CImage *target, const char
     const long leaving = current_;
     if (long rc = WaitForPage(cached, slot, leaving)) return rc;
     {
-        CSgStSaver keepCached(cached), keepNew(newPicture_);
-        cached->ResetActiveArea();
-        cached->SetOrigin(0, 0);
-        newPicture_->CopyIVs(*cached);
+        // Without a cached picture the page is the one on screen, changing to itself.
+        CImage *source = cached ? cached : target;
+        CSgStSaver keepSource(source), keepNew(newPicture_);
+        source->ResetActiveArea();
+        source->SetOrigin(0, 0);
+        newPicture_->CopyIVs(*source);
     }
     {
         CSgStSaver keepTarget(target), keepOld(oldPicture_);
@@ -239,6 +264,7 @@ long CPlayer::RunTransition(CImTransMgr *transitions, CImage *target, const char
     if (name && std::strcmp(name, kCutName) != 0 && transitions)
         transitions->CreateTransition(&transition, target, oldPicture_, newPicture_, name);
     if (transition && transition->valid) {
+        DebugTracef("Transition %s.\n", name);
         CTimer timer;
         transition->SetTime(0.0f);
         BlitTransitionUpdates(target, transition);
@@ -264,6 +290,7 @@ long CPlayer::RunTransition(CImTransMgr *transitions, CImage *target, const char
     target->ResetActiveArea();
     newPicture_->ResetActiveArea();
     target->CopyIVs(*newPicture_);
+    cache_.SetShownPage(int32_t(current_));
     BlitPage(target);
     return kNoErr;
 }

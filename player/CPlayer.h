@@ -26,6 +26,8 @@ class CPlayer : public CBaseObject {
 public:
     static constexpr size_t kNameBytes = 64;
     static constexpr const char *kCutName = "Cut";
+    // The first call's result when not one page of the show can be drawn (the player is then stopped).
+    static constexpr long kNoPageShown = 2;
 
     CPlayer(CShow *show, void *destination, int32_t offsetX, int32_t offsetY, uint8_t spare, uint8_t loop,
             uint8_t clickToAdvance);
@@ -34,8 +36,9 @@ public:
     CPlayer(const CPlayer &) = delete;
     CPlayer &operator=(const CPlayer &) = delete;
 
-    // The first call shows the first page; each later one moves by the pending step or jump of the
-    // playback's requests. 0, 6 (no transition name), 9 (start failure) or a step's code.
+    // The first call shows the first page that can be drawn; each later one moves by the pending step or
+    // jump of the playback's requests, passing over pages that cannot be drawn in the direction of
+    // travel. 0, 6 (no transition name), 9 (start failure), kNoPageShown or a step's code.
     long NextPage(CImTransMgr *transitions, CImage *target, long firstPage);
     // 0 or a failure code (every picture and the loader freed; the player is then not valid).
     long Start(CImTransMgr *transitions, CImage *target, long firstPage);
@@ -56,10 +59,13 @@ public:
     long CurrentIndex() const { return current_; }
     CPage *CurrentPage() const;
     CReadAheadCache &Cache() { return cache_; }
+    // Page changes whose page was not ready in the cache, so that the main thread waited for the loader.
+    long PageWaits() const { return pageWaits_; }
 
 private:
     // Waits in the cache for the current page, passing over pages that failed in the direction of travel.
-    // 0 and the slot's picture; 2 when no page can be shown; 24 when the show ended on the way.
+    // 0 and the slot's picture, or no picture for the page on screen; 2 when no page can be shown; 24
+    // when the show ended on the way.
     long WaitForPage(CImage *&picture, int &slot, long leaving);
     // The index within the show by the loop rule; false when a show that does not loop ran out.
     bool Settle(long &index, bool &ended) const;
@@ -76,6 +82,7 @@ private:
     CImage *oldPicture_ = nullptr;
     CImage *newPicture_ = nullptr;
     int32_t width_ = 0, height_ = 0;
+    long pageWaits_ = 0;
     CReadAheadCache cache_;
 };
 

@@ -71,6 +71,7 @@ long CReadAheadCache::StartReadAhead(CShow *show)
     if (running_ || !show || show->PageCount() <= 0 || !shared.slots[0].picture) return kErrState;
     shared.show = show;
     shared.stopRequest = 0;
+    shared.shown = -1;
     shared.nextPage = Wrapped(shared, shared.nextPage);
     if (!baton_.StartWorker([this] { ReadAheadWorker(); })) return kErrMemory;
     running_ = true;
@@ -175,35 +176,73 @@ void CReadAheadCache::ReadAheadWorker()
     }
 }
 
+int32_t CReadAheadCache::Ahead(const Shared &s, int k)
+{
+    const long count = s.show ? s.show->PageCount() : 0;
+    const long page = long(s.nextPage) + long(k) * s.direction;
+    if (count <= 0 || (!s.loop && (page < 0 || page >= count))) return -1;
+    return Wrapped(s, int32_t(page));
+}
+
+bool CReadAheadCache::Needed(const Shared &s, int32_t page)
+{
+    for (int k = 0; k <= kSlotCount; ++k)
+        if (Ahead(s, k) == page) return true;
+    return false;
+}
+
+int32_t CReadAheadCache::PageToLoad(const Shared &s)
+{
+    for (int k = 0; k <= kSlotCount; ++k) {
+        const int32_t page = Ahead(s, k);
+        if (page >= 0 && page != s.shown && SlotHolding(s, page, -1) < 0) return page;
+    }
+    return -1;
+}
+
+int CReadAheadCache::ClearUnneededSlot(Shared &s)
+{
+    int farthest = -1;
+    long best = -1;
+    for (int i = 0; i < kSlotCount; ++i) {
+        const Slot &slot = s.slots[i];
+        if (slot.state != kReady || slot.page < 0 || !slot.picture || Needed(s, slot.page)) continue;
+        const long distance = std::labs(long(slot.page) - long(s.nextPage));
+        if (distance > best) {
+            best = distance;
+            farthest = i;
+        }
+    }
+    if (farthest >= 0) {
+        s.slots[farthest].page = -1;
+        s.slots[farthest].failed = false;
+        DebugTracef("Cleared %d.\n", farthest);
+    }
+    return farthest;
+}
+
 void CReadAheadCache::LoadOne()
 {
+    Shared &shared = baton_.Held();
+    const int32_t page = PageToLoad(shared);
+    if (page < 0) return;
     int slot = -1;
     CImage *picture = FindFreeCacheSlot(slot);
+    if (!picture && (slot = ClearUnneededSlot(shared)) >= 0) picture = shared.slots[slot].picture;
     if (!picture) return;
-    Shared &shared = baton_.Held();
-    const int32_t page = Wrapped(shared, shared.nextPage);
     Slot &s = shared.slots[slot];
     s.state = kLoading;
     s.page = page;
     s.failed = false;
-    if (SlotHolding(shared, page, slot) >= 0) {
-        // Already cached (or shown): nothing to load.
-        s.page = -1;
-        s.state = kReady;
-    } else {
-        DebugTracef("Loading image %d into %d.\n", page, slot);
-        picture->ResetActiveArea();
-        CPage *p = shared.show->Page(page);
-        long rc = p && p->IsValid() ? p->Render(picture, 0.0f, true) : long(kErrNothing);
-        // A render may have yielded: the state is reached again through the turn.
-        Shared &after = baton_.Held();
-        picture->ResetActiveArea();
-        after.slots[slot].failed = rc != kNoErr;
-        after.slots[slot].state = kReady;
-        if (after.stopRequest) return;
-    }
-    Shared &now = baton_.Held();
-    now.nextPage = Wrapped(now, now.nextPage + now.direction);
+    DebugTracef("Loading image %d into %d.\n", page, slot);
+    picture->ResetActiveArea();
+    CPage *p = shared.show->Page(page);
+    const long rc = p && p->IsValid() ? p->Render(picture, 0.0f, true) : long(kErrNothing);
+    // A render may have yielded: the state is reached again through the turn.
+    Shared &after = baton_.Held();
+    picture->ResetActiveArea();
+    after.slots[slot].failed = rc != kNoErr;
+    after.slots[slot].state = kReady;
 }
 
 }  // namespace player

@@ -5,6 +5,10 @@
 // holding the turn reaches it. The main thread holds it from StartReadAhead on and lets the loader run
 // only inside YieldPlaybackLock. The loader renders at most one page per turn and never calls into the
 // player.
+//
+// What the loader reads: the next page to load is where the show is (the page on screen, or the page a
+// change is waiting for); the loader fills the slots with that page and the pages after it in the
+// direction of travel, never with the page on screen, and clears a ready slot only for one of those.
 #pragma once
 
 #include "os/CTurnBaton.h"
@@ -65,8 +69,13 @@ public:
     bool LoaderAlive() const { return baton_.WorkerRunning(); }
     int32_t NextPageToLoad() const { return baton_.Held().nextPage; }
     void SetNextPageToLoad(int32_t page) { baton_.Held().nextPage = page; }
+    // The page on screen, which the loader never renders; -1 for none.
+    int32_t ShownPage() const { return baton_.Held().shown; }
+    void SetShownPage(int32_t page) { baton_.Held().shown = page; }
     // +1 forward, -1 backward: where the loader reads on from the next page.
     void SetDirection(int32_t direction) { baton_.Held().direction = direction < 0 ? -1 : 1; }
+    // A show that loops reads on over its end into its start; one that does not stops at its ends.
+    void SetLoop(bool loop) { baton_.Held().loop = loop; }
     const Slot &SlotAt(int i) const { return baton_.Held().slots[i]; }
 
     // The cache whose loader runs, or null; YieldPlaybackLock below goes through it.
@@ -79,12 +88,24 @@ private:
         CShow *show = nullptr;
         int32_t nextPage = 0;
         int32_t direction = 1;
+        int32_t shown = -1;
+        bool loop = true;
         uint8_t stopRequest = 0;
     };
 
     void ReadAheadWorker();
     // One turn's work: at most one page rendered.
     void LoadOne();
+    // The first of the next page and the kSlotCount pages after it that is neither on screen nor held in a
+    // slot; -1 when there is none.
+    static int32_t PageToLoad(const Shared &s);
+    // A ready slot holding none of those pages, the one farthest from the next page, cleared; -1 when
+    // every slot is needed.
+    static int ClearUnneededSlot(Shared &s);
+    static bool Needed(const Shared &s, int32_t page);
+    // The k-th page on from the next page in the direction of travel; -1 past an end of a show that does
+    // not loop.
+    static int32_t Ahead(const Shared &s, int k);
     static int32_t Wrapped(const Shared &s, int32_t page);
     // The slot other than skip that holds the page, or -1; no side effects.
     static int SlotHolding(const Shared &s, int32_t page, int skip);

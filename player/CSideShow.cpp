@@ -66,6 +66,7 @@ long CSideShow::CreateManagers()
     g.soundMgr = nullptr;
     if (!(g.animMgr = new (std::nothrow) CAnimMgr))
         return kStrAnimMgr;
+    InstallElemAnimators();
     if (!(g.transMgr = new (std::nothrow) CImTransMgr))
         return kStrTransMgr;
     if (!(g.soundMgr = new (std::nothrow) CSoundMgr))

@@ -191,7 +191,6 @@ long StartPlayback()
 {
     PlayerGlobals &g = Globals();
     Control() = PlaybackControl();
-    Control().advance = 1;
     CAppl::HideCover();
     CTimer splash;
 
@@ -217,17 +216,26 @@ long StartPlayback()
     RaisePictureCanvas();
     CAppl::Heartbeat(1, 1, 0);
 
-    if (!g.showFileSpec || LoadStandAloneShow(g.showFileSpec) != kNoErr) {
-        long rc = ChooseAndLoadShow();
-        if (rc == kErrCancelled) {
-            StopProgram();
-            return kNoErr;
+    for (bool named = g.showFileSpec != nullptr;; named = false) {
+        if (!named || LoadStandAloneShow(g.showFileSpec) != kNoErr) {
+            long rc = ChooseAndLoadShow();
+            if (rc == kErrCancelled) {
+                StopProgram();
+                return kNoErr;
+            }
+            if (rc) return rc;
         }
-        if (rc) return rc;
+        if (long rc = CreateShow()) return rc;
+        if (long rc = CreatePlayer()) return rc;
+        // Black around the picture canvas first: the first page goes on top of it.
+        CiRect desktop = CPlatform::KelvoDesktop();
+        desktop.Offset(-desktop.left, -desktop.top);
+        FillRectBlack(&desktop);
+        if (ShowFirstPage() != CPlayer::kNoPageShown) break;
+        // Not one picture of the show can be read: said as for a damaged show, and the user chooses again.
+        ShowPlayerString(kStrCorrupted);
+        ReleaseShow();
     }
-
-    if (long rc = CreateShow()) return rc;
-    if (long rc = CreatePlayer()) return rc;
     // The page timer is made before anything can deliver a heartbeat that reads it.
     delete pageTimer;
     pageTimer = new (std::nothrow) CTimer;
@@ -236,9 +244,33 @@ long StartPlayback()
         CAppl::SubscribeToHCF(app->PictureCanvas(), PlayerHeartbeat);
         subscribed = true;
     }
-    CiRect desktop = CPlatform::KelvoDesktop();
-    desktop.Offset(-desktop.left, -desktop.top);
-    return FillRectBlack(&desktop);
+    return kNoErr;
+}
+
+long ShowFirstPage()
+{
+    PlayerGlobals &g = Globals();
+    CImage *target = PictureImage();
+    if (!g.player || !target) return kErrMemory;
+    const long rc = g.player->NextPage(g.transMgr, target, 0);
+    SyncPictureCanvas();
+    // Keys pressed during the splash do not count for the pages after it.
+    Control() = PlaybackControl();
+    return rc;
+}
+
+void ReleaseShow()
+{
+    PlayerGlobals &g = Globals();
+    // The loader reads the show's pages: it ends before they go.
+    if (g.player) {
+        g.player->Stop();
+        delete g.player;
+        g.player = nullptr;
+    }
+    delete g.show;
+    g.show = nullptr;
+    if (g.slideTable) DeleteSlides(*g.slideTable);
 }
 
 long StopPlayback()
@@ -248,19 +280,9 @@ long StopPlayback()
         if (CSideShow *app = App(); app && app->PictureCanvas()) CAppl::RemoveFromHCF(app->PictureCanvas());
         subscribed = false;
     }
-    // The loader reads the show's pages: it ends before they go.
-    if (g.player) {
-        g.player->Stop();
-        delete g.player;
-        g.player = nullptr;
-    }
-    delete g.show;
-    g.show = nullptr;
-    if (g.slideTable) {
-        DeleteSlides(*g.slideTable);
-        delete g.slideTable;
-        g.slideTable = nullptr;
-    }
+    ReleaseShow();
+    delete g.slideTable;
+    g.slideTable = nullptr;
     delete pageTimer;
     pageTimer = nullptr;
     delete helpImage;

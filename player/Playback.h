@@ -40,6 +40,12 @@ long ShowSplash();
 long ChooseAndLoadShow();
 long CreateShow();
 long CreatePlayer();
+// The player's first page change: the first page of the show that can be drawn. The player's result
+// (CPlayer::kNoPageShown when not one page can be).
+long ShowFirstPage();
+// Stops and deletes the player and the show and deletes the slides; the slide table stays for the next
+// show.
+void ReleaseShow();
 
 // Every framework heartbeat while playing: page changes, the page's time, help.
 long PlayerHeartbeat(void *id, CCFEntryParms *parms, CCFEntryData *data);

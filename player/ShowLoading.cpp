@@ -11,6 +11,7 @@
 #include "player/PlayerStrings.h"
 
 #include <cstring>
+#include <filesystem>
 #include <new>
 
 namespace player {
@@ -21,26 +22,16 @@ uint32_t Swap(uint32_t w)
     return (w >> 24) | ((w >> 8) & 0xFF00) | ((w << 8) & 0xFF0000) | (w << 24);
 }
 
-// The slides' pictures must be in the media folder: the archived copy is the one a stand-alone save made.
-long CheckStoredPictures(SlideTable &table, const CFileSp *show)
+// A slide's picture must be the copy a stand-alone save stored in the media folder. Whether that copy is
+// there and readable is found when its page is drawn.
+bool PicturesStored(const SlideTable &table)
 {
     for (size_t i = 0; i < table.Count(); ++i) {
-        CSeqElement *slide = table[i];
+        const CSeqElement *slide = table[i];
         if (slide->PictureLink() && !slide->UsesArchived())
-            return kErrBadData;
+            return false;
     }
-    if (!show)
-        return kNoErr;
-    CSavedFile showFile(*show, CFile::kRead);
-    for (size_t i = 0; i < table.Count(); ++i) {
-        CImLink *link = table[i]->ImageLink();
-        if (!link)
-            continue;
-        CFileSp found;
-        if (showFile.ResolveReference(found, link->FileSpec()) != kNoErr)
-            return kErrBadData;
-    }
-    return kNoErr;
+    return true;
 }
 
 bool HasPicture(const SlideTable &table)
@@ -121,7 +112,7 @@ long PopSlides(CStack &stack, SlideTable &table, bool *tooMany)
     return kNoErr;
 }
 
-long ParseShowStream(CStack *stack, SlideTable &table, ShowFlags &flags, const CFileSp *show)
+long ParseShowStream(CStack *stack, SlideTable &table, ShowFlags &flags)
 {
     if (!stack || !stack->IsValid())
         return kErrMemory;
@@ -133,7 +124,7 @@ long ParseShowStream(CStack *stack, SlideTable &table, ShowFlags &flags, const C
         DeleteSlides(table);
         return rc;
     }
-    if (CheckStoredPictures(table, show) != kNoErr) {
+    if (!PicturesStored(table)) {
         ShowPlayerString(kStrNotStandAlone);
         DeleteSlides(table);
         return kErrBadData;
@@ -154,6 +145,12 @@ long LoadStandAloneShow(const CFileSp *spec, SlideTable &table, ShowFlags &flags
     DeleteSlides(table);
     if (!spec)
         return kErrGeneric;
+    // A folder is no show: said as for a damaged one rather than left to a read that says nothing.
+    std::error_code ec;
+    if (std::filesystem::is_directory(spec->PosixPath(), ec)) {
+        ShowPlayerString(kStrCorrupted);
+        return kErrBadData;
+    }
     CSavedFile file(*spec, CFile::kRead);
     if (!file.IsOpen())
         if (long rc = file.Open(CFile::kRead)) return rc;
@@ -173,7 +170,7 @@ long LoadStandAloneShow(const CFileSp *spec, SlideTable &table, ShowFlags &flags
     if (!stack.IsValid())
         return kErrMemory;
     if (long rc = stack.Push(bytes.Data() + 4, bytes.Size() - 4)) return rc;
-    return ParseShowStream(&stack, table, flags, spec);
+    return ParseShowStream(&stack, table, flags);
 }
 
 long LoadStandAloneShow(const CFileSp *spec)

@@ -29,16 +29,16 @@ inline constexpr size_t kVersionField = 64;
 inline constexpr int32_t kMaxSlides = 100000;
 
 // 0 when the show is in the table. 1 without a spec; the file layer's code when it cannot be read;
-// 2 for an empty, short, damaged or incompatible file, a refused link record, a slide picture that is not
-// stored in the media folder, or a show with nothing to play; 9 out of memory; a failed pop's code.
+// 2 for a folder, an empty, short, damaged or incompatible file, a refused link record, a slide whose
+// picture has no stored copy, or a show with nothing to play; 9 out of memory; a failed pop's code. The
+// stored copies are not looked for here.
 // The table is empty after every failure. The flags change only on success.
 long LoadStandAloneShow(const CFileSp *spec, SlideTable &table, ShowFlags &flags);
 // The same into the playback's table and flags.
 long LoadStandAloneShow(const CFileSp *spec);
 
-// The stream after the checksum word. show, when given, is the show file whose media folder must hold
-// the slide pictures.
-long ParseShowStream(CStack *stack, SlideTable &table, ShowFlags &flags, const CFileSp *show);
+// The stream after the checksum word.
+long ParseShowStream(CStack *stack, SlideTable &table, ShowFlags &flags);
 long PopShowHeader(CStack &stack, ShowFlags &flags);
 // Reads the count and the slides onto the end of the table; *tooMany is set for a count over the limit.
 long PopSlides(CStack &stack, SlideTable &table, bool *tooMany = nullptr);

@@ -16,19 +16,17 @@ std::mutex lock;
 std::map<std::string, int> calls;
 std::map<std::string, long> results;
 
-// Counts the call, says so the first time, and gives the result a test set (or the default).
+// Counts the call, says the seam once, and gives the result a test set (or the default).
 long Note(const char *name, long fallback = kNoErr)
 {
-    bool first;
     long result = fallback;
     {
         std::lock_guard<std::mutex> hold(lock);
-        first = calls[name]++ == 0;
+        ++calls[name];
         if (auto it = results.find(name); it != results.end())
             result = it->second;
     }
-    if (first)
-        CAppl::Say("seam", name);
+    CAppl::SaySeamOnce(name);
     return result;
 }
 
@@ -76,8 +74,6 @@ void ClearLastDroppedGroup() { Note("ClearLastDroppedGroup"); }
 
 void AVIFileInit() { Note("AVIFileInit"); }
 void AVIFileExit() { Note("AVIFileExit"); }
-
-long DialogMode() { return Note("DialogMode", 0); }
 
 bool TakeBuilderJustBuiltMark() { return Note("TakeBuilderJustBuiltMark", 0) != 0; }
 

@@ -1,5 +1,7 @@
 #include "shell/RoomHelpers.h"
 
+#include "collect/CEditMenu.h"
+#include "collect/CMainMenu.h"
 #include "collect/CNanoFilmstrip.h"
 #include "collect/PlayFromSequence.h"
 #include "kelvo/app/CAppl.h"
@@ -7,19 +9,11 @@
 #include "kelvo/app/CTimer.h"
 #include "kelvo/core/ResultCodes.h"
 #include "kelvo/ui/CImElement.h"
-#include "collect/CEditMenu.h"
-#include "collect/CMainMenu.h"
+#include "shell/kit/CAskTablet.h"
 
-#include <set>
 #include <string>
 
 namespace {
-
-void SaySeam(const char *name)
-{
-    static std::set<std::string> said;
-    if (said.insert(name).second) CAppl::Say("seam", name);
-}
 
 void ShowImage(CImElement *button, int32_t index) { button->SetImage(index, 0, 1, 1, 1); }
 
@@ -40,6 +34,7 @@ uint8_t TrackButtonPress(CImElement *button)
         bool inside = Inside(button->LocalLocation(), p);
         if (inside && button->ImageIndex() == 0) ShowImage(button, 1);
         else if (!inside && button->ImageIndex() == 1) ShowImage(button, 0);
+        CAppl::WaitForInput(CAppl::kIdleMicros);
     }
     return button->ImageIndex() == 0 ? 0 : 1;
 }
@@ -48,10 +43,7 @@ void FlashButton(CImElement *button)
 {
     if (!button) return;
     ShowImage(button, 1);
-    CTimer timer;
-    timer.Restart();
-    while (timer.DeltaMilliSeconds() < 50) {
-    }
+    CTimer::SleepMicros(50000);
     ShowImage(button, 0);
 }
 
@@ -60,21 +52,24 @@ long DeferredPlayShow(CCFEntryParms *)
     CNanoFilmstrip *strip = NanoFilmstrip();
     if (!strip || strip->CountUsedSlides() == 0) return kNoErr;
     CAppl::SetAutoMenuBar(0);
-    PlayShow(strip->loop, 0);
+    std::string problem;
+    PlayShow(strip->loop, 0, &problem);
     CAppl::SetAutoMenuBar(1);
+    // The rooms are back by now: the tablet shows over them.
+    if (!problem.empty()) TellOnAskTablet(problem.c_str());
     return kNoErr;
 }
 
 long ResetSortPanelHighlight()
 {
     // The seq room's sort panels come with the seq room.
-    SaySeam("ResetSortPanelHighlight");
+    CAppl::SaySeamOnce("ResetSortPanelHighlight");
     return kNoErr;
 }
 
 long RestartSeqRoomNameBalloon()
 {
     // The seq room's name balloon comes with the seq room.
-    SaySeam("RestartSeqRoomNameBalloon");
+    CAppl::SaySeamOnce("RestartSeqRoomNameBalloon");
     return kNoErr;
 }

@@ -2,6 +2,7 @@
 
 #include "collect/CFilmstrip.h"
 #include "collect/CNanoFilmstrip.h"
+#include "effects/CPrintPreview.h"
 #include "effects/CWWWDialog.h"
 #include "engine/common/CStack.h"
 #include "engine/studio/CSeqElement.h"
@@ -17,7 +18,6 @@
 #include "shell/CRoomData.h"
 #include "shell/RoomSystem.h"
 
-#include <set>
 #include <string>
 
 namespace RoomSeams {
@@ -26,13 +26,6 @@ namespace {
 CInOutRoomButtons *g_inButtons = nullptr;
 CInOutRoomButtons *g_outButtons = nullptr;
 CWWWDialog *g_webDialog = nullptr;
-bool g_printPreview = false;
-
-void Seam(const char *name)
-{
-    static std::set<std::string> said;
-    if (said.insert(name).second) CAppl::Say("seam", name);
-}
 
 // A press in a room goes to the main menu first (its right button opens or closes it).
 long RoomButton(CElement *room, CElement **taken, C2iVector, const CPlatformEvent &event)
@@ -54,6 +47,33 @@ CInOutRoomButtons *MakePanel(CElement *room, const char *containerName, long out
     return panel;
 }
 
+// The out room's print buttons until the out room itself comes: "print one" prints the current slide,
+// "print all" every slide. A press counts on an opaque part of a lit button; without slides it beeps.
+long PrintButton(CElement *element, CElement **taken, C2iVector local, long index)
+{
+    auto *button = dynamic_cast<CImElement *>(element);
+    if (!button || button->ImOpacity() < 0.5f || !button->TestOpacity(local, 191)) return kNoErr;
+    if (taken) *taken = element;
+    CNanoFilmstrip *strip = NanoFilmstrip();
+    if (strip && strip->CountUsedSlides() == 0) {
+        KelvoBeep_();
+        return kNoErr;
+    }
+    if (CPrintPreview *preview = PrintPreview()) preview->PrintSlides(index, 0);
+    return kNoErr;
+}
+
+long OnOutPrintSlide(CElement *element, CElement **taken, C2iVector local, const CPlatformEvent &)
+{
+    CNanoFilmstrip *strip = NanoFilmstrip();
+    return PrintButton(element, taken, local, strip ? strip->CurrentIndex() : 0);
+}
+
+long OnOutPrintAll(CElement *element, CElement **taken, C2iVector local, const CPlatformEvent &)
+{
+    return PrintButton(element, taken, local, -1);
+}
+
 // Button 6 of the out room until the out room's own handlers come: string 64 without a valid picture,
 // else the web export dialog.
 long OnOutWebExport(CElement *button, CElement **taken, C2iVector local, const CPlatformEvent &)
@@ -61,7 +81,7 @@ long OnOutWebExport(CElement *button, CElement **taken, C2iVector local, const C
     auto *image = dynamic_cast<CImElement *>(button);
     if (!image || image->ImOpacity() < 0.5f || !image->TestOpacity(local, 191)) return kNoErr;
     if (taken) *taken = button;
-    Seam("OnOutWebExport");
+    CAppl::SaySeamOnce("OnOutWebExport");
     CNanoFilmstrip *strip = NanoFilmstrip();
     if (strip && strip->CountUsedSlides() == 0) {
         KelvoBeep_();
@@ -90,65 +110,61 @@ void SetUpWebExport(CElement *outRoom)
 long EnterInRoom(CCFEntryParms *)
 {
     // The in room's own entry (subsystem 4) comes later; it takes the pebble surface as this does.
-    Seam("EnterInRoom");
+    CAppl::SaySeamOnce("EnterInRoom");
     if (g_inButtons) g_inButtons->AttachPebbleTable(UnparkPebbleTable());
     return kNoErr;
 }
 
 long LeaveInRoom(CCFEntryParms *)
 {
-    Seam("LeaveInRoom");
+    CAppl::SaySeamOnce("LeaveInRoom");
     if (g_inButtons) g_inButtons->DetachPebbleTable();
     ParkPebbleTable();
     return kNoErr;
 }
 
-// Until the seq and animate rooms set themselves up, their first entry makes the big filmstrip, so that it
-// can be seen and used in both.
-void EnsureBigFilmstrip(long room)
-{
-    CNanoFilmstrip *strip = NanoFilmstrip();
-    if (GetFilmstrip() || !strip) return;
-    if (long err = CreateBigFilmstrip(RoomElement(room), strip->Slides(), strip->UndoCopy()))
-        CAppl::Say("rooms", "big filmstrip: error " + std::to_string(err));
-    else
-        strip->SyncBigFilmstrip();
-}
-
+// Until the seq room sets itself up, its first entry makes the big filmstrip (the animate room makes it
+// through its own service), and the big filmstrip shows while the seq room does: the animate room has
+// its page panels where it would lie.
 long EnterSeqRoom(CCFEntryParms *)
 {
-    Seam("EnterSeqRoom");
-    EnsureBigFilmstrip(kSeqRoom);
+    CAppl::SaySeamOnce("EnterSeqRoom");
+    CNanoFilmstrip *strip = NanoFilmstrip();
+    if (!strip) return kNoErr;
+    if (!GetFilmstrip()) {
+        if (long err = CreateBigFilmstrip(RoomElement(kSeqRoom), strip->Slides(), strip->UndoCopy())) {
+            CAppl::Say("rooms", "big filmstrip: error " + std::to_string(err));
+            return kNoErr;
+        }
+    }
+    strip->SyncBigFilmstrip();
+    if (CElement *c = GetFilmstrip()->container; c && !c->Visible()) c->Show(1);
     return kNoErr;
 }
 
-long LeaveSeqRoom(CCFEntryParms *) { Seam("LeaveSeqRoom"); return kNoErr; }
-
-long EnterAnimateRoom(CCFEntryParms *)
+long LeaveSeqRoom(CCFEntryParms *)
 {
-    Seam("EnterAnimateRoom");
-    EnsureBigFilmstrip(kAnimateRoom);
+    CAppl::SaySeamOnce("LeaveSeqRoom");
+    if (CFilmstrip *big = GetFilmstrip(); big && big->container) big->container->Hide(0);
     return kNoErr;
 }
-
-long LeaveAnimateRoom(CCFEntryParms *) { Seam("LeaveAnimateRoom"); return kNoErr; }
-long EnterOutRoom(CCFEntryParms *) { Seam("EnterOutRoom"); return kNoErr; }
+long EnterOutRoom(CCFEntryParms *) { CAppl::SaySeamOnce("EnterOutRoom"); return kNoErr; }
 
 long LeaveOutRoom(CCFEntryParms *)
 {
-    Seam("LeaveOutRoom");
+    CAppl::SaySeamOnce("LeaveOutRoom");
     if (g_outButtons) g_outButtons->CloseActivePanel();
     if (g_webDialog) g_webDialog->StopTyping();
     return kNoErr;
 }
 
-void ResetSeqPointerMode() { Seam("SeqPointerMode"); }
+void ResetSeqPointerMode() { CAppl::SaySeamOnce("SeqPointerMode"); }
 
 long SetUpInRoom(CElement *mapRoom)
 {
     // Only the button panel and the menus: the pebbles, floater, help and command-line files come with
     // the in room itself.
-    Seam("SetUpInRoom");
+    CAppl::SaySeamOnce("SetUpInRoom");
     if (!mapRoom) return kErrNotFound;
     if (!TheMainMenu) CreateMainMenus(mapRoom);
     for (const char *name : {"in room", "seq room", "animate room", "out room"})
@@ -159,31 +175,42 @@ long SetUpInRoom(CElement *mapRoom)
 
 long SetUpOutRoom(CElement *mapRoom)
 {
-    Seam("SetUpOutRoom");
+    // Only the button panel with its print and web buttons, the web dialog and the print preview: the
+    // mini TV and the state block come with the out room itself.
+    CAppl::SaySeamOnce("SetUpOutRoom");
     CElement *outRoom = mapRoom ? mapRoom->FindByPathName("out room") : nullptr;
-    if (outRoom && !g_outButtons) g_outButtons = MakePanel(outRoom, "outButtonsContainer", 1);
+    if (!outRoom) return kErrNotFound;
+    if (!g_outButtons) {
+        g_outButtons = MakePanel(outRoom, "outButtonsContainer", 1);
+        if (g_outButtons) {
+            g_outButtons->bigButtons[3]->SetButtonHandler(OnOutPrintSlide);
+            g_outButtons->bigButtons[4]->SetButtonHandler(OnOutPrintAll);
+        }
+    }
     SetUpWebExport(outRoom);
-    return kNoErr;
+    CElement *panel = outRoom->FindByPathName("printPreview");
+    if (!panel) return kErrNotFound;
+    CPrintPreview *preview = PrintPreview();
+    return preview ? preview->Init(panel, 0) : kErrMemory;
 }
 
-long SaveInRoomState(long) { Seam("SaveInRoomState"); return kNoErr; }
-long SaveSeqRoomState(long) { Seam("SaveSeqRoomState"); return kNoErr; }
-long SaveEditRoomState(long) { Seam("SaveEditRoomState"); return kNoErr; }
-long SaveOutRoomState(long) { Seam("SaveOutRoomState"); return kNoErr; }
+long SaveInRoomState(long) { CAppl::SaySeamOnce("SaveInRoomState"); return kNoErr; }
+long SaveSeqRoomState(long) { CAppl::SaySeamOnce("SaveSeqRoomState"); return kNoErr; }
+long SaveOutRoomState(long) { CAppl::SaySeamOnce("SaveOutRoomState"); return kNoErr; }
 
 void TearDownInRoom()
 {
-    Seam("TearDownInRoom");
+    CAppl::SaySeamOnce("TearDownInRoom");
     delete g_inButtons;
     g_inButtons = nullptr;
     DestroyMainMenus();
 }
 
-void TearDownSeqRoom() { Seam("TearDownSeqRoom"); }
+void TearDownSeqRoom() { CAppl::SaySeamOnce("TearDownSeqRoom"); }
 
 void TearDownOutRoom()
 {
-    Seam("TearDownOutRoom");
+    CAppl::SaySeamOnce("TearDownOutRoom");
     delete g_webDialog;
     g_webDialog = nullptr;
     CWWWDialog::SetShown(0);
@@ -191,48 +218,58 @@ void TearDownOutRoom()
     g_outButtons = nullptr;
 }
 
-void TearDownAnimateRoom() { Seam("TearDownAnimateRoom"); }
 
 long FlattenDesktop(CStack &stack)
 {
-    Seam("CDesktop");
+    CAppl::SaySeamOnce("CDesktop");
     return stack.PushWord(0);
 }
 
 long ExpandDesktop(CStack &stack)
 {
-    Seam("CDesktop");
+    CAppl::SaySeamOnce("CDesktop");
     uint32_t count = 0;
     if (long err = stack.PopWord(count)) return err;
     return count == 0 ? kNoErr : kErrBadData;
 }
 
-void DeleteAllPebbles() { Seam("CDesktop"); }
-void CapturePlacements() { Seam("CPebbleSysOps"); }
+void DeleteAllPebbles() { CAppl::SaySeamOnce("CDesktop"); }
+void CapturePlacements() { CAppl::SaySeamOnce("CPebbleSysOps"); }
 
-bool MakeSettingsDialog(CElement *) { Seam("CSettingsDialog2"); return true; }
-bool MakePlaybackShortcuts(CElement *) { Seam("CPlaybackShortcuts"); return true; }
-bool MakePebbleOperations(CElement *) { Seam("CPebbleSysOps"); return true; }
-bool MakeDesktop(CElement *) { Seam("CDesktop"); return true; }
+bool MakeSettingsDialog(CElement *) { CAppl::SaySeamOnce("CSettingsDialog2"); return true; }
+bool MakePlaybackShortcuts(CElement *) { CAppl::SaySeamOnce("CPlaybackShortcuts"); return true; }
+bool MakePebbleOperations(CElement *) { CAppl::SaySeamOnce("CPebbleSysOps"); return true; }
+bool MakeDesktop(CElement *) { CAppl::SaySeamOnce("CDesktop"); return true; }
 
-bool MakePrintPreview()
-{
-    Seam("CPrintPreview");
-    g_printPreview = true;
-    return true;
-}
-
-void DeleteRoomObjects() { g_printPreview = false; }
+void DeleteRoomObjects() {}
 
 bool BuilderPanelShown() { return false; }
-void SetBuilderPanelShown(uint8_t) { Seam("CSSCWidget"); }
-bool PrintPreviewShown() { return false; }
-void OpenPrintPreview() { Seam("CPrintPreview::Open"); }
-void HidePrintPreview() {}
-void ClosePlaybackShortcuts() { Seam("CPlaybackShortcuts::Close"); }
-bool PrintPreviewExists() { return g_printPreview; }
-long PageSetup() { Seam("CPrintPreview::PageSetup"); return kErrCancelled; }
-long PrintSlides(long) { Seam("CPrintPreview::PrintSlides"); return kNoErr; }
+void SetBuilderPanelShown(uint8_t) { CAppl::SaySeamOnce("CSSCWidget"); }
+bool PrintPreviewShown() { return PrintPreview() && PrintPreview()->IsShown(); }
+
+void OpenPrintPreview()
+{
+    if (CPrintPreview *preview = PrintPreview()) preview->Open(1.0f, 0);
+}
+
+void HidePrintPreview()
+{
+    if (CPrintPreview *preview = PrintPreview()) preview->Hide();
+}
+void ClosePlaybackShortcuts() { CAppl::SaySeamOnce("CPlaybackShortcuts::Close"); }
+bool PrintPreviewExists() { return PrintPreview() != nullptr; }
+
+long PageSetup()
+{
+    CPrintPreview *preview = PrintPreview();
+    return preview ? preview->PageSetup() : kErrMemory;
+}
+
+long PrintSlides(long index)
+{
+    CPrintPreview *preview = PrintPreview();
+    return preview ? preview->PrintSlides(index, 0) : kErrMemory;
+}
 
 CInOutRoomButtons *GetInRoomButtons() { return g_inButtons; }
 CInOutRoomButtons *GetOutRoomButtons() { return g_outButtons; }

@@ -3,7 +3,7 @@
 
 Writes resources/ornaos/data/roomart/*.png and the resource files ornashow.dat (the main canvas
 "ornashow" and the "splash screen"), sscin.dat and sscout.dat (the show builder's and the print panel's
-resources). The ask tablet and the background painter keep their own pieces in asktablet.dat and
+resources). The animate room's pieces come from make_animate_art.py. The ask tablet and the background painter keep their own pieces in asktablet.dat and
 background.dat; they are merged into ornashow.dat here, so edit them there and run this again.
 
 One look with the menu art: dark slate panels, thin light rules, soft light-grey marks, one amber accent
@@ -13,6 +13,7 @@ repository root.
 import json
 import math
 import os
+import sys
 
 import pngkit
 
@@ -516,7 +517,7 @@ def big_frame(name, rect):
 def big_filmstrip():
     """The seq room's big filmstrip, laid out by the program for the canvas width (here for 800 pixels:
     three middle frames). The right frame is moved into place by the program; the right end follows the
-    container's right edge."""
+    container's right edge. Hidden until the seq room shows it: the animate room has no place for it."""
     left_end = strip_end_art("big_left_end.png", 67, 112, True)
     right_end = strip_end_art("big_right_end.png", 81, 112, False)
     reset = small_button_art("big_reset.png", 44, 34, "reset")
@@ -533,7 +534,7 @@ def big_filmstrip():
             text("right arrow", [4, 9, 58, 72], "0", "strip counter", origin=[31.5, 48], align="center"),
             image("projector", [66, 18, 100, 62], [projector])]),
         image("drag element", [14, 0, 74, 80], [], visible=False),
-    ], deferChildren=True)
+    ], deferChildren=True, visible=False)
 
 
 def filmstrip():
@@ -568,8 +569,11 @@ def main():
         ask = json.load(f)
     with open(os.path.join(DATA, "background.dat")) as f:
         background = json.load(f)
+    with open(os.path.join(DATA, "printpreview.dat")) as f:
+        printing = json.load(f)
 
     styles = dict(ask.get("styles", {}))
+    styles.update(printing["styles"])
     styles.update({
         "room title": {"size": 20, "colour": [200, 214, 220, 230]},
         "app name": {"size": 17, "colour": [255, 214, 220, 230]},
@@ -588,6 +592,10 @@ def main():
     })
     images = dict(background["images"])
     images.update({"6025": "images/slideframe_empty.png", "6026": "images/slideframe_overlay.png"})
+    import make_animate_art
+    animate, animate_images, animate_styles, animate_elements = make_animate_art.animate_room(sys.modules[__name__])
+    images.update(animate_images)
+    styles.update(animate_styles)
 
     labels = []
     for k, word in enumerate(["IN", "SEQ", "ANIMATE", "OUT"]):
@@ -616,8 +624,9 @@ def main():
         room("in room", "collect", [button_panel("in", IN_LABELS, ICONS[:6], "SHOW BUILDER"), filmstrip(),
                                     container("floater", [0, 0, 60, 60], visible=False)], "in"),
         room("seq room", "sequence", [], "seq"),
-        room("animate room", "animate", [], "animate"),
-        room("out room", "output", [button_panel("out", OUT_LABELS, ICONS[6:], "PRINT PREVIEW"), web_dialog()], "out"),
+        room("animate room", "animate", animate, "animate"),
+        room("out room", "output", [button_panel("out", OUT_LABELS, ICONS[6:], "PRINT PREVIEW"), web_dialog(),
+                                    printing["elements"]["printPreview"]], "out"),
         pebbles, paths,
     ], positioner=FULL, priority=10, userData=[0, 0, 0, 0], kind="map")
 
@@ -676,7 +685,8 @@ def main():
             "pr strings": ["processing, please wait..."],
         },
         "images": images, "styles": styles,
-        "elements": {"murv gradient": gradient, "center frame": big_frame("center frame", [8, 0, 104, 96])},
+        "elements": dict({"murv gradient": gradient, "printText": printing["elements"]["printText"],
+                          "center frame": big_frame("center frame", [8, 0, 104, 96])}, **animate_elements),
         "canvases": {"ornashow": canvas, "splash screen": splash},
     }
     with open(os.path.join(DATA, "ornashow.dat"), "w") as f:

@@ -14,7 +14,6 @@
 #include "kelvo/gfx/CSgStSaver.h"
 #include "vorn/plugin/CBaseTransition.h"
 
-#include <atomic>
 #include <cstring>
 #include <new>
 
@@ -24,7 +23,6 @@ constexpr int32_t kPageWidth = 640, kPageHeight = 480;
 constexpr size_t kItemPadBytes = 64;
 
 SElemAnimators g_animators;
-std::atomic<bool> g_saidNoAnimators{false};
 
 void CopyName(char (&to)[SAnimSettings::kNameBytes], const char *from)
 {
@@ -62,7 +60,7 @@ bool AnimatorsLoaded() { return g_animators.loaded && g_animators.loaded(); }
 long CreateAnimator(CAnimator **out, CElem *element, CAnimString *text, const SAnimSettings &settings, uint8_t last)
 {
     if (!g_animators.create) {
-        if (!g_saidNoAnimators.exchange(true)) CAppl::Say("seam", "SElemAnimators (no animation manager installed)");
+        CAppl::SaySeamOnce("SElemAnimators (no animation manager installed)");
         return kErrNothing;
     }
     return g_animators.create(out, element, text, settings, last);
@@ -102,6 +100,8 @@ uint8_t ElementAnimationsOn(const CElem *element) { return element ? element->an
 } // namespace
 
 void SetElemAnimators(const SElemAnimators &animators) { g_animators = animators; }
+
+SElemAnimators CurrentElemAnimators() { return g_animators; }
 
 void FillTextAccess(SAnimTextAccess &access)
 {

@@ -148,6 +148,8 @@ struct SElemAnimators {
     bool (*loaded)() = nullptr;
 };
 void SetElemAnimators(const SElemAnimators &animators);
+// The maker installed now (a program that hosts both editions' tests puts it back after its own).
+SElemAnimators CurrentElemAnimators();
 
 // Fills the four text functions for CElem and CAnimString; the host's SAnimTextAccess is built on it.
 void FillTextAccess(SAnimTextAccess &access);

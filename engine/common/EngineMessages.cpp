@@ -8,7 +8,6 @@ namespace EngineMessages {
 
 namespace {
 std::atomic<TextProc> g_textProc{nullptr};
-std::atomic<bool> g_saidSeam{false};
 } // namespace
 
 void SetTextProc(TextProc proc) { g_textProc = proc; }
@@ -18,7 +17,7 @@ std::string AppText(long number)
     TextProc proc = g_textProc;
     if (!proc) {
         // Until the shell installs its strings every text is empty; said once.
-        if (!g_saidSeam.exchange(true)) CAppl::Say("seam", "EngineMessages::AppText");
+        CAppl::SaySeamOnce("EngineMessages::AppText");
         return std::string();
     }
     return proc(number, "");

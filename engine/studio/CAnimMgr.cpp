@@ -1,8 +1,8 @@
 #include "engine/studio/CAnimMgr.h"
 
 #include "engine/studio/AnimTextAccess.h"
-#include "engine/studio/CPlugInWalk.h"
-#include "engine/studio/PlugInHandshake.h"
+#include "engine/common/PlugInHandshake.h"
+#include "os/CPlugInWalk.h"
 #include "kelvo/app/CAppl.h"
 #include "kelvo/app/CPlatform.h"
 #include "kelvo/code/CFragment.h"

@@ -39,8 +39,7 @@ public:
     }
     long ReadHeader(uint8_t) override
     {
-        static std::set<std::string> said;
-        if (said.insert(name_).second) CAppl::Say("seam", name_);
+        CAppl::SaySeamOnce(name_);
         return kErrBadData;
     }
     long ReadLines(char *, int32_t) override { return kErrState; }

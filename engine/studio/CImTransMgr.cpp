@@ -1,7 +1,7 @@
 #include "engine/studio/CImTransMgr.h"
 
-#include "engine/studio/CPlugInWalk.h"
-#include "engine/studio/PlugInHandshake.h"
+#include "engine/common/PlugInHandshake.h"
+#include "os/CPlugInWalk.h"
 #include "kelvo/app/CPlatform.h"
 #include "kelvo/code/CFragment.h"
 #include "kelvo/core/CMemPool.h"
@@ -42,8 +42,7 @@ long CImTransMgr::LoadPlugIns() {
 }
 
 long CImTransMgr::LoadPlugInsFrom(const std::string &folder) {
-    return CPlugInWalk::LoadEach(
-        folder, [this](const char *title, const char *path) { return LoadPlugIn(title, path); }, true);
+    return CPlugInWalk::LoadEach(folder, [this](const char *title, const char *path) { return LoadPlugIn(title, path); });
 }
 
 long CImTransMgr::LoadPlugIn(const char *title, const char *path) {

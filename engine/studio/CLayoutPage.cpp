@@ -9,15 +9,11 @@
 #include "engine/common/FitPicture.h"
 #include "engine/common/GlobalObjects.h"
 #include "kelvo/app/CAppl.h"
-#include "kelvo/app/CPlatform.h"
-#include "kelvo/app/CTimer.h"
 #include "kelvo/core/ResultCodes.h"
-#include "kelvo/gfx/CSgStSaver.h"
 #include "kelvo/io/CFile.h"
 #include "kelvo/ui/CCanvas.h"
 #include "pixwell/CImLink.h"
 
-#include <atomic>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -27,21 +23,12 @@
 namespace {
 
 CLayoutPageServices g_services;
-std::atomic<bool> g_saidTempSpec{false}, g_saidTell{false};
 
 constexpr long kReadPermission = 1, kWritePermission = 3;
-// Below this the first frame is shown whole.
-constexpr float kFirstFrameTime = 0.0001f;
-
-CImVector ColourOf(uint32_t word)
-{
-    return CImVector(uint8_t(word >> 24), uint8_t(word >> 16), uint8_t(word >> 8), uint8_t(word));
-}
 
 long MakeTempSpec(CFileSp &spec)
 {
     if (g_services.makeTempPageSpec) return g_services.makeTempPageSpec(spec);
-    if (!g_saidTempSpec.exchange(true)) CAppl::Say("seam", "CNanoFilmstrip::MakeTempPageSpec (temporary folder used)");
     return CFile::MakeTemporarySpec(spec);
 }
 
@@ -71,26 +58,24 @@ CPage *MakeShowLayoutPage(CImLink *link, const char *transitionName, float speed
         return nullptr;
     }
     page->SetPageFile(link->FileSpec(), kReadPermission, transitionName, speed, 0, 1);
+    // A show page says nothing itself: the playback's caller tells what the page noted.
+    page->SetQuiet(true);
     return page;
 }
 
 CLayoutPage::CLayoutPage(const CImVector &colour, int32_t width_, int32_t height_)
-    : backgroundColour(colour), width(width_), height(height_), elements_(CMemPool::Objects(), 8, 8, 1.0f)
+    : CLayoutPageBody(colour, width_, height_)
 {
-    valid = elements_.IsValid();
+    valid = TableMade();
 }
 
-CLayoutPage::CLayoutPage(uint32_t colour, int32_t width_, int32_t height_) : CLayoutPage(ColourOf(colour), width_, height_)
+CLayoutPage::CLayoutPage(uint32_t colour, int32_t width_, int32_t height_) : CLayoutPage(ShowPageColour(colour), width_, height_)
 {
 }
 
 CLayoutPage::~CLayoutPage()
 {
-    if (valid) {
-        ReleaseElements();
-        delete newBackground;
-    }
-    delete madeBackground;
+    delete newBackground;
     valid = 0;
 }
 
@@ -98,12 +83,8 @@ void CLayoutPage::Tell(long stringNumber)
 {
     if (quiet_ || !CAppl::IsMainThread()) return;
     const std::string text = EngineMessages::AppText(stringNumber);
-    if (g_services.tell) {
-        g_services.tell(text.c_str());
-        return;
-    }
-    if (!g_saidTell.exchange(true)) CAppl::Say("seam", "AskTablet (page file messages go to NotifyError)");
-    EngineMessages::Notify(text);
+    if (g_services.tell) g_services.tell(text.c_str());
+    else EngineMessages::Notify(text);
 }
 
 // ---- files
@@ -129,6 +110,21 @@ long CLayoutPage::LoadFromFile(const CFileSp &spec, long permission, const char 
                        float(height) / float(kShowPageHeight));
 }
 
+long CLayoutPage::Prepare()
+{
+    problemMessage = 0;
+    const long code = CLayoutPageBody::Prepare();
+    if (code && !problemMessage) NoteProblem(kStrPageNotRead);
+    return code;
+}
+
+long CLayoutPage::Render(CImage *output, float t, bool in)
+{
+    const long code = CLayoutPageBody::Render(output, t, in);
+    if (code && !problemMessage) NoteProblem(kStrPageNotRead);
+    return code;
+}
+
 long CLayoutPage::OpenArchive(CImArchive *&archive, const CFileSp &spec, long permission)
 {
     archive = nullptr;
@@ -145,6 +141,7 @@ long CLayoutPage::OpenArchive(CImArchive *&archive, const CFileSp &spec, long pe
             if (readOnly.IsValid()) message = kStrReadOnly;
         }
         Tell(message);
+        NoteProblem(message);
         return kErrGeneric;
     }
     if (quiet_) opened->SetQuiet(true);
@@ -222,74 +219,7 @@ long CLayoutPage::WriteArchive(CImArchive &archive)
     return kNoErr;
 }
 
-long CLayoutPage::ReadArchive(CImArchive &archive, uint8_t resolveFonts_, uint8_t readGlyphs_, float sx, float sy)
-{
-    if (elementsLoaded) return kNoErr;
-    SShowPageHeader header;
-    if (long code = ReadShowPageHeader(archive, header, sx, sy)) return code;
-    width = header.width;
-    height = header.height;
-    backgroundColour = ColourOf(header.colour);
-    backgroundId = header.backgroundId;
-    if (long code = ReadShowPageElements(archive, elements_, resolveFonts_, readGlyphs_, sx, sy)) return code;
-    elementsLoaded = 1;
-    return kNoErr;
-}
-
-// ---- elements
-
-CElem *CLayoutPage::GetElement(long index) const
-{
-    return index >= 0 && size_t(index) < elements_.Count() ? elements_[size_t(index)] : nullptr;
-}
-
-long CLayoutPage::AppendElement(CElem *element) { return elements_.Append(element) ? kNoErr : kErrMemory; }
-
-long CLayoutPage::DeleteElement(CElem *element)
-{
-    for (size_t i = 0; i < elements_.Count(); ++i)
-        if (elements_[i] == element) {
-            delete element;
-            elements_.Remove(i);
-            break;
-        }
-    return kNoErr;
-}
-
-long CLayoutPage::DeleteAllElements()
-{
-    for (size_t i = elements_.Count(); i-- > 0;) delete elements_[i];
-    elements_.Clear();
-    return kNoErr;
-}
-
-void CLayoutPage::ReleaseElements()
-{
-    elementsLoaded = 0;
-    DeleteAllElements();
-    if (madeByPage) DeleteMadeBackground();
-}
-
-long CLayoutPage::SetElementMarks()
-{
-    for (size_t i = 0; i < elements_.Count(); ++i) elements_[i]->mark = 1;
-    return kNoErr;
-}
-
-long CLayoutPage::ToggleElementMarks()
-{
-    for (size_t i = 0; i < elements_.Count(); ++i) elements_[i]->mark = !elements_[i]->mark;
-    return kNoErr;
-}
-
 // ---- background
-
-void CLayoutPage::DeleteMadeBackground()
-{
-    delete madeBackground;
-    madeBackground = nullptr;
-    madeByPage = 0;
-}
 
 long CLayoutPage::SetBackgroundImage(const CImage *picture)
 {
@@ -348,41 +278,9 @@ long CLayoutPage::ReadBackgroundImage(CImage *&picture)
     ArchiveOwner owner;
     if (long code = OpenArchive(owner.archive, pageFile, kReadPermission)) return code;
     auto read = std::make_unique<CImage>();
-    if (long code = owner.archive->ReadPicture(*read, backgroundId)) return code;
+    // The background item is always a whole reference page; any other size is damage.
+    if (long code = owner.archive->ReadPicture(*read, backgroundId, kShowPageWidth, kShowPageHeight)) return code;
     picture = read.release();
-    return kNoErr;
-}
-
-long CLayoutPage::LoadBackgroundItem()
-{
-    CImage *read = nullptr;
-    {
-        if (!hasFile) return kNoErr;
-        ArchiveOwner owner;
-        if (OpenArchive(owner.archive, pageFile, kReadPermission)) return kNoErr;
-        auto picture = std::make_unique<CImage>();
-        if (long code = owner.archive->ReadPicture(*picture, backgroundId)) return code;
-        read = picture.release();
-    }
-    madeByPage = 1;
-    if (read->Width() == width && read->Height() == height) {
-        madeBackground = read;
-        return kNoErr;
-    }
-    std::unique_ptr<CImage> owned(read);
-    auto *sized = new (std::nothrow) CImage(width, height);
-    if (!sized || !sized->IsValid()) {
-        delete sized;
-        return kErrMemory;
-    }
-    read->ResetActiveArea();
-    sized->ResetActiveArea();
-    if (long code = sized->Resample(*read, 0)) {
-        delete sized;
-        return code;
-    }
-    matrix = C22Matrix();
-    madeBackground = sized;
     return kNoErr;
 }
 
@@ -404,10 +302,8 @@ long CLayoutPage::DrawLinkedPicture(CImage &into, float smallFactor)
     return ScaleAndCentre(&into, turned.get(), &backgroundColour, smallFactor);
 }
 
-long CLayoutPage::EnsureBackground()
+long CLayoutPage::MakeUnstoredBackground()
 {
-    if (madeBackground && madeBackground->IsValid()) return kNoErr;
-    if (backgroundId > 0) return LoadBackgroundItem();
     if (!linkedPicture || !linkedPicture->IsValid()) return kNoErr;
     madeByPage = 1;
     auto *picture = new (std::nothrow) CImage(width, height);
@@ -433,141 +329,7 @@ long CLayoutPage::FitLinkedPicture(CImage *&picture)
     return kNoErr;
 }
 
-// ---- drawing
-
-void CLayoutPage::FillFromBackground(CImage &output, const CiRect &area)
+void CLayoutPage::BlitToDestination(void *destination, const CImage &picture, const CiRect &from, const CiRect &to)
 {
-    CSgStSaver keep(output);
-    output.SetActiveArea(area);
-    if (madeBackground)
-        output.CopyIVs(*madeBackground);
-    else
-        output.SetIVs(backgroundColour);
-}
-
-long CLayoutPage::DrawStatic(CImage *output)
-{
-    if (!output) return kErrGeneric;
-    if (long code = EnsureBackground()) return code;
-    CSgStSaver keep(output);
-    FillFromBackground(*output, output->ActiveArea());
-    for (size_t i = 0; i < elements_.Count(); ++i) {
-        CElem *element = elements_[i];
-        output->origin = {-element->rect.left, -element->rect.top};
-        element->Draw(output);
-    }
-    return kNoErr;
-}
-
-long CLayoutPage::Render(CImage *output, float t, bool in)
-{
-    if (!output) return kErrGeneric;
-    if (long code = Prepare()) return code;
-    if (long code = EnsureBackground()) return code;
-    CDynTable<CiRect> dirty(CMemPool::Objects(), 8, 8, 1.0f);
-    if (!dirty.IsValid()) return kErrMemory;
-    CSgStSaver keep(output);
-    FillFromBackground(*output, output->ActiveArea());
-    // A missing animation leaves its element out of the picture; the others still draw.
-    for (size_t i = 0; i < elements_.Count(); ++i) {
-        elements_[i]->Animate(output, t, &dirty, in);
-        dirty.Clear();
-    }
-    return kNoErr;
-}
-
-long CLayoutPage::Prepare()
-{
-    if (elementsLoaded || boundFile.IsEmpty()) return kNoErr;
-    ArchiveOwner owner;
-    if (long code = OpenArchive(owner.archive, boundFile, readPermission)) return code;
-    return ReadArchive(*owner.archive, resolveFonts, readGlyphs, float(width) / float(kShowPageWidth),
-                       float(height) / float(kShowPageHeight));
-}
-
-long CLayoutPage::Release()
-{
-    if (elementsLoaded) ReleaseElements();
-    return kNoErr;
-}
-
-int CLayoutPage::CountInAnimations()
-{
-    int n = 0;
-    for (size_t i = 0; i < elements_.Count(); ++i) n += !elements_[i]->inSettings.IsNoAnimation();
-    return n;
-}
-
-int CLayoutPage::CountOutAnimations()
-{
-    int n = 0;
-    for (size_t i = 0; i < elements_.Count(); ++i)
-        n += std::strcmp(elements_[i]->outSettings.name, kNoAnimationName) != 0;
-    return n;
-}
-
-// ---- full-screen animation
-
-long CLayoutPage::Animate(CImage *output, void *destination, C2iVector *position, bool in)
-{
-    if (!output) return kErrGeneric;
-    if (CountInAnimations() == 0 && CountOutAnimations() == 0) return kNoErr;
-    if (long code = EnsureBackground()) return code;
-    CDynTable<CiRect> dirty(CMemPool::Objects(), 8, 8, 1.0f);
-    if (!dirty.IsValid() || !dirty.Append(CiRect(0, 0, height, width))) return kErrMemory;
-    for (size_t i = 0; i < elements_.Count(); ++i) elements_[i]->BeginAnimation();
-    const long code = AnimationFrames(output, destination, position ? *position : C2iVector{0, 0}, in, dirty);
-    for (size_t i = 0; i < elements_.Count(); ++i) elements_[i]->EndAnimation();
-    return code;
-}
-
-long CLayoutPage::AnimationFrames(CImage *output, void *destination, const C2iVector &position, bool in,
-                                  CDynTable<CiRect> &dirty)
-{
-    CTimer timer;
-    // The click that started the page must not end its animation.
-    while (CPlatform::ButtonDown()) CTimer::DelayMilliSeconds(1);
-    const CiRect picture = output->TotalArea();
-    auto blit = [&](const CiRect &source) {
-        CiRect from = source.Intersect(picture);
-        if (from.IsEmpty() || !destination || CAppl::Modality() != 0) return;
-        CiRect to = from;
-        to.Offset(position.x, position.y);
-        BlitToScreen(destination, *output, from, to);
-    };
-    bool done = false;
-    while (!done) {
-        if (CPlatform::ButtonDown()) done = true;
-        float t = float(timer.DeltaMicroSeconds()) * kAnimationRate;
-        if (t > 1.0f) {
-            done = true;
-            t = 1.0f;
-        }
-        progress = t;
-        for (size_t i = 0; i < dirty.Count(); ++i) FillFromBackground(*output, dirty[i]);
-        dirty.Clear();
-        for (size_t i = 0; i < elements_.Count(); ++i) {
-            if (elements_[i]->Animate(output, t, &dirty, in)) {
-                done = true;
-                break;
-            }
-            elements_[i]->AfterFrame();
-        }
-        if (t < kFirstFrameTime) {
-            blit(output->ActiveArea());
-            continue;
-        }
-        CiRect all;
-        int64_t sum = 0;
-        for (size_t i = 0; i < dirty.Count(); ++i) {
-            all.Union(dirty[i]);
-            if (!dirty[i].IsEmpty()) sum += int64_t(dirty[i].Width()) * dirty[i].Height();
-        }
-        if (!all.IsEmpty() && int64_t(all.Width()) * all.Height() * 3 / 4 < sum) {
-            dirty.Clear();
-            dirty.Append(all);
-        }
-        for (size_t i = 0; i < dirty.Count(); ++i) blit(dirty[i]);
-    }
-    return kNoErr;
+    BlitToScreen(destination, picture, from, to);
 }

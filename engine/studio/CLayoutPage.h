@@ -1,12 +1,14 @@
-// A layout page: text elements with in- and out-animations over a background colour and picture, kept in
-// a show page file; drawn still, at an animation time, or animated full screen.
+// A layout page of the authoring program: text elements with in- and out-animations over a background
+// colour and picture, kept in a show page file; drawn still, at an animation time, or animated full
+// screen (the body both programs share), edited and saved.
 //
 // A page bound to its file (SetPageFile) reads it lazily in Prepare and forgets it again in Release. The
 // page never shows a message off the main thread or while quiet; the code is returned instead.
 #pragma once
 
-#include "engine/studio/CPage.h"
+#include "engine/common/CLayoutPageBody.h"
 #include "engine/common/ShowPageFile.h"
+#include "engine/studio/CPage.h"
 #include "kelvo/core/Geometry.h"
 #include "kelvo/gfx/CImage.h"
 #include "kelvo/io/CFileSp.h"
@@ -36,12 +38,13 @@ CPage *MakeShowLayoutPage(CImLink *link, const char *transitionName, float speed
 // Everything from the first "." of the file spec's leaf name becomes ".shp"; a leaf without "." gets it added.
 void ForceShpExtension(CFileSp &spec);
 
-class CLayoutPage : public CPage {
+// The authoring program's layout page: the shared body bound to its page file through the open show,
+// with the page file's messages, saving, and the animate room's background editing.
+class CLayoutPage : public CPage, public CLayoutPageBody {
 public:
     // Application strings of the page file messages.
-    enum : long { kStrCannotOpen = 35, kStrReadOnly = 36 };
-    // The text animation's length: elapsed microseconds times this.
-    static constexpr float kAnimationRate = 2.0000000233721948e-07f;
+    enum : long { kStrCannotOpen = 35, kStrReadOnly = 36, kStrPageNotRead = 118 };
+    using CLayoutPageBody::kAnimationRate;
 
     CLayoutPage(const CImVector &colour, int32_t width, int32_t height);
     CLayoutPage(uint32_t colour, int32_t width, int32_t height);
@@ -54,23 +57,12 @@ public:
                       uint8_t resolveFonts, uint8_t readGlyphs);
     // The archive, which the caller deletes; 1 after the message when the file cannot be opened, -43 when
     // neither the file nor its media-folder copy exists, 9.
-    long OpenArchive(CImArchive *&archive, const CFileSp &spec, long permission);
+    long OpenArchive(CImArchive *&archive, const CFileSp &spec, long permission) override;
     long CreatePageFile();
     long Save();
     // The new items, header and list go in before the old element items are freed, so a failed write
     // leaves the file as it was.
     long WriteArchive(CImArchive &archive);
-    long ReadArchive(CImArchive &archive, uint8_t resolveFonts, uint8_t readGlyphs, float sx, float sy);
-
-    // Elements; the table owns them.
-    CElem *GetElement(long index) const;
-    long ElementCount() const { return long(elements_.Count()); }
-    long AppendElement(CElem *element);
-    long DeleteElement(CElem *element);
-    long DeleteAllElements();
-    void ReleaseElements();
-    long SetElementMarks();
-    long ToggleElementMarks();
 
     // Background.
     long SetBackgroundImage(const CImage *picture);
@@ -78,54 +70,40 @@ public:
     // Both files are opened first: when either cannot be, the background stays and the result is 1.
     long CopyBackgroundFrom(CLayoutPage &other);
     long ReadBackgroundImage(CImage *&picture);
-    long LoadBackgroundItem();
-    long EnsureBackground();
     long FitLinkedPicture(CImage *&picture);
 
-    // Playback.
+    // Playback: the body draws and animates.
     bool IsAnimated() override { return true; }
-    long Animate(CImage *output, void *destination, C2iVector *position, bool in) override;
+    long Animate(CImage *output, void *destination, C2iVector *position, bool in) override
+    {
+        return CLayoutPageBody::Animate(output, destination, position, in);
+    }
+    // Both note why they failed (the file cannot be opened, or read), for the playback's caller to tell.
     long Prepare() override;
-    long Release() override;
+    long Release() override { return CLayoutPageBody::Release(); }
     float Progress() override { return progress; }
     bool IsMovie() override { return false; }
-    int CountInAnimations() override;
-    int CountOutAnimations() override;
+    int CountInAnimations() override { return CLayoutPageBody::CountInAnimations(); }
+    int CountOutAnimations() override { return CLayoutPageBody::CountOutAnimations(); }
     long Render(CImage *output, float t, bool in) override;
-    long DrawStatic(CImage *output);
 
     // No messages at all, whatever the thread (the image library's readers).
     void SetQuiet(bool quiet) { quiet_ = quiet; }
 
-    CImVector backgroundColour;
-    int32_t width, height;
-    float progress = 0.0f;
-    CFileSp pageFile;
-    uint8_t hasFile = 0;
     CImLink *linkedPicture = nullptr;   // set by the animate room; not owned
-    int32_t backgroundId = 0;
-    CImage *madeBackground = nullptr;
     CImage *newBackground = nullptr;
-    uint8_t madeByPage = 0;
-    C22Matrix matrix;
-    CFileSp boundFile;
-    long readPermission = 1;
-    uint8_t resolveFonts = 0;
-    uint8_t readGlyphs = 1;
-    uint8_t elementsLoaded = 0;
+
+protected:
+    // The linked picture, oriented and fitted over the colour.
+    long MakeUnstoredBackground() override;
+    void BlitToDestination(void *destination, const CImage &picture, const CiRect &from, const CiRect &to) override;
 
 private:
     void Tell(long stringNumber);
-    // The page filled from the made background, or with the colour where there is none.
-    void FillFromBackground(CImage &output, const CiRect &area);
     long StoreBackground(CImArchive &archive, CImage &picture);
-    void DeleteMadeBackground();
     // The linked picture, oriented and fitted into the picture over the colour, at the factor for small
     // pictures.
     long DrawLinkedPicture(CImage &into, float smallFactor);
-    long AnimationFrames(CImage *output, void *destination, const C2iVector &position, bool in,
-                         CDynTable<CiRect> &dirty);
 
-    CElemTable elements_;
     bool quiet_ = false;
 };

@@ -28,10 +28,8 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
-#include <mutex>
 #include <new>
 #include <map>
-#include <set>
 #include <string>
 #include <utility>
 
@@ -47,38 +45,21 @@ constexpr int32_t kFrameOverlayImage = 6026;
 constexpr uint32_t kDefaultEmptySlotColour = 0xFF3F3F3Fu;
 
 CSeqElementServices g_services;
-std::mutex g_seamMutex;
-std::set<std::string> g_saidSeams;
-
-void SaySeam(const char *name)
-{
-    std::lock_guard<std::mutex> lock(g_seamMutex);
-    if (g_saidSeams.insert(name).second) CAppl::Say("seam", name);
-}
 
 void AskTabletOk(const std::string &text)
 {
-    if (g_services.askTablet) {
-        g_services.askTablet(text);
-        return;
-    }
-    SaySeam("AskTablet");
-    EngineMessages::Notify(text);
+    if (g_services.askTablet) g_services.askTablet(text);
+    else EngineMessages::Notify(text);
 }
 
 long LocateSoundFile(CFileSp &spec, bool ask)
 {
-    if (g_services.locateSoundFile) return g_services.locateSoundFile(spec, ask);
-    SaySeam("CNanoFilmstrip::LocateSoundFile");
-    return kErrFileNotFound;
+    return g_services.locateSoundFile ? g_services.locateSoundFile(spec, ask) : kErrFileNotFound;
 }
 
 void SequenceChanged()
 {
-    if (g_services.sequenceChanged)
-        g_services.sequenceChanged();
-    else
-        SaySeam("sequence changed flag");
+    if (g_services.sequenceChanged) g_services.sequenceChanged();
 }
 
 bool FileExists(const CFileSp &spec) { return !spec.IsEmpty() && CFile::Exists(spec) == kNoErr; }
@@ -196,6 +177,14 @@ CSeqElement::ThumbnailSharing::~ThumbnailSharing()
 }
 
 CImLink *CSeqElement::ImageLink() const { return usesArchived ? archivedLink : link; }
+
+float CSeqElement::PlayDelay() const { return std::isfinite(displayDelay) && displayDelay > 0.0f ? displayDelay : 0.0f; }
+
+float CSeqElement::PlaySpeed() const
+{
+    if (!std::isfinite(transitionSpeed)) return 0.5f;
+    return std::clamp(transitionSpeed, 0.0f, 1.0f);
+}
 
 void CSeqElement::Rotate90() { matrix *= C22Matrix{0, 1, -1, 0}; }
 void CSeqElement::Rotate270() { matrix *= C22Matrix{0, -1, 1, 0}; }

@@ -1,5 +1,7 @@
 #include "os/CFileDialog.h"
 
+#include "kelvo/app/CPlatform.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
@@ -57,12 +59,7 @@ bool ScriptedReply(CFileDialogResult &result)
 
 bool WantChooser()
 {
-    const char *backend = std::getenv("VORN_BACKEND");
-    if (backend && std::strcmp(backend, "offscreen") == 0)
-        return false;
-    const char *display = std::getenv("DISPLAY");
-    const char *wayland = std::getenv("WAYLAND_DISPLAY");
-    return (display && *display) || (wayland && *wayland);
+    return CPlatform::HasNativeDialogs();
 }
 
 #ifdef VORN_HAVE_GTK
@@ -238,6 +235,15 @@ void CFileDialog::SetResponder(Responder r)
 {
     std::lock_guard<std::mutex> hold(responderLock);
     responder = std::move(r);
+}
+
+bool CFileDialog::ShowsSystemDialogs()
+{
+#ifdef VORN_HAVE_GTK
+    return !HasResponder() && !std::getenv("VORN_DIALOG_REPLIES") && WantChooser();
+#else
+    return false;
+#endif
 }
 
 bool CFileDialog::HasResponder()

@@ -1,6 +1,6 @@
 #include "os/CMoviePlayer.h"
 
-#include "kelvo/backend/CBackend.h"
+#include "kelvo/app/CTimer.h"
 #include "kelvo/core/ResultCodes.h"
 #include "os/CAudioOut.h"
 
@@ -14,7 +14,6 @@ extern "C" {
 
 #include <algorithm>
 #include <atomic>
-#include <chrono>
 #include <cstring>
 #include <mutex>
 #include <vector>
@@ -270,9 +269,7 @@ void CMoviePlayer::EndAudio()
 uint64_t CMoviePlayer::Now()
 {
     if (clock_) return clock_();
-    if (CBackend *b = CBackend::Get()) return b->NowMicros();
-    return uint64_t(std::chrono::duration_cast<std::chrono::microseconds>(
-                        std::chrono::steady_clock::now().time_since_epoch()).count());
+    return CTimer::NowMicros();
 }
 
 long CMoviePlayer::Open(const std::string &path)

@@ -1,18 +1,12 @@
 #include "os/CWavePlayer.h"
 
+#include "kelvo/app/CTimer.h"
 #include "kelvo/core/ResultCodes.h"
 #include "os/CAudioOut.h"
 
 #include <SDL_mixer.h>
 
-#include <chrono>
 #include <sys/stat.h>
-
-static uint64_t NowMs()
-{
-    using namespace std::chrono;
-    return static_cast<uint64_t>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
-}
 
 CWavePlayer &CWavePlayer::Instance()
 {
@@ -22,7 +16,8 @@ CWavePlayer &CWavePlayer::Instance()
 
 void CWavePlayer::Record(WaveRequest request)
 {
-    request.timeMs = NowMs();
+    request.timeMs = CTimer::NowMilliSeconds();
+    if (requests_.size() >= kMaxRequests) requests_.erase(requests_.begin());
     requests_.push_back(std::move(request));
 }
 

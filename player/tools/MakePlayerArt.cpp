@@ -174,40 +174,95 @@ void DrawSplash(Canvas &c, Writer &bold, Writer &plain)
     plain.Draw(c, "Stand-alone slide shows, full screen", 20, c.width / 2, 425, {190, 200, 220}, true);
 }
 
+// The help picture's frame and the two columns inside it: each key list, a gap, then what the keys do.
+constexpr int kFrameInset = 30, kFrameThickness = 3, kColumnMargin = 24, kColumnGap = 28;
+constexpr int kLargestText = 20, kSmallestText = 12;
+
+const char *const kHelpLines[][2] = {
+    {"Enter, Space, Right, Page Down", "next page"},
+    {"Left, Page Up", "previous page"},
+    {"Home, End", "first page, last page"},
+    {"Ctrl Space", "timed or manual advance"},
+    {"Up, Down", "faster, slower"},
+    {"0 to 9, +, -", "choose a CD track"},
+    {"F1, H", "this help"},
+    {"Esc", "end the show"},
+};
+
+struct HelpLayout {
+    int size = kLargestText;
+    int keysX = 0, meaningsX = 0;
+    int keysWidth = 0, meaningsWidth = 0;
+    int insideLeft = 0, insideRight = 0;
+};
+
+// The largest text size at which the widest keys and the widest meaning fit side by side inside the
+// frame (the smallest size when even that does not).
+HelpLayout LayOutHelp(Writer &plain, int pictureWidth)
+{
+    HelpLayout l;
+    l.insideLeft = kFrameInset + kFrameThickness;
+    l.insideRight = pictureWidth - kFrameInset - kFrameThickness;
+    for (l.size = kLargestText;; --l.size) {
+        l.keysWidth = l.meaningsWidth = 0;
+        for (auto &line : kHelpLines) {
+            l.keysWidth = std::max(l.keysWidth, plain.Measure(line[0], l.size));
+            l.meaningsWidth = std::max(l.meaningsWidth, plain.Measure(line[1], l.size));
+        }
+        const int needed = l.keysWidth + kColumnGap + l.meaningsWidth;
+        const int room = l.insideRight - l.insideLeft - 2 * kColumnMargin;
+        if (needed <= room || l.size == kSmallestText) {
+            // What is left over goes on both sides, so the columns stand in the middle.
+            l.keysX = l.insideLeft + kColumnMargin + std::max(0, room - needed) / 2;
+            l.meaningsX = l.keysX + l.keysWidth + kColumnGap;
+            return l;
+        }
+    }
+}
+
 void DrawHelp(Canvas &c, Writer &bold, Writer &plain)
 {
     VerticalGradient(c, {10, 30, 36}, {2, 8, 10});
-    Frame(c, 30, 30, c.width - 60, c.height - 60, 3, {120, 200, 200}, 180);
+    Frame(c, kFrameInset, kFrameInset, c.width - 2 * kFrameInset, c.height - 2 * kFrameInset, kFrameThickness,
+          {120, 200, 200}, 180);
     bold.Draw(c, "Keys while a show plays", 30, c.width / 2, 90, {240, 250, 250}, true);
-    const char *lines[][2] = {
-        {"Enter, Space, Right, Page Down", "next page"},
-        {"Left, Page Up", "previous page"},
-        {"Home, End", "first page, last page"},
-        {"Ctrl Space", "timed or manual advance"},
-        {"Up, Down", "faster, slower"},
-        {"0 to 9, +, -", "choose a CD track"},
-        {"F1, H", "this help"},
-        {"Esc", "end the show"},
-    };
+    const HelpLayout l = LayOutHelp(plain, c.width);
     int y = 150;
-    for (auto &line : lines) {
-        plain.Draw(c, line[0], 20, 80, y, {200, 230, 230}, false);
-        plain.Draw(c, line[1], 20, 380, y, {250, 250, 250}, false);
+    for (auto &line : kHelpLines) {
+        plain.Draw(c, line[0], l.size, l.keysX, y, {200, 230, 230}, false);
+        plain.Draw(c, line[1], l.size, l.meaningsX, y, {250, 250, 250}, false);
         y += 34;
     }
     plain.Draw(c, "Press any key or click to go back to the show.", 18, c.width / 2, 440, {150, 190, 190}, true);
+}
+
+// One line per help line: the left and right ends of the keys and of their meaning, then the inside of
+// the frame; what a test checks the picture against.
+void PrintHelpLayout(Writer &plain, int pictureWidth)
+{
+    const HelpLayout l = LayOutHelp(plain, pictureWidth);
+    for (auto &line : kHelpLines)
+        std::printf("row %d %d %d %d\n", l.keysX, l.keysX + plain.Measure(line[0], l.size), l.meaningsX,
+                    l.meaningsX + plain.Measure(line[1], l.size));
+    std::printf("inside %d %d\n", l.insideLeft, l.insideRight);
 }
 
 }  // namespace
 
 int main(int argc, char **argv)
 {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: %s SPLASH.jpg HELP.jpg\n", argv[0]);
+    const bool layout = argc == 2 && std::string(argv[1]) == "--help-layout";
+    if (argc != 3 && !layout) {
+        std::fprintf(stderr, "usage: %s SPLASH.jpg HELP.jpg | --help-layout\n", argv[0]);
         return 2;
     }
     Writer bold(FindFont("DejaVu Sans:bold"));
     Writer plain(FindFont("DejaVu Sans"));
+    if (layout) {
+        if (!plain.Ok()) return 1;
+        PrintHelpLayout(plain, 640);
+        return 0;
+    }
     if (!bold.Ok() || !plain.Ok())
         std::fprintf(stderr, "player art: no font found; the pictures carry no text\n");
     Canvas splash(640, 480, {0, 0, 0});

@@ -1,10 +1,10 @@
-// Writes the sample stand-alone show the main job plays: a few pictures drawn here and a layout page,
-// saved with the authoring engine's own stand-alone save, which copies them into the show's media folder.
+// Writes the sample stand-alone show the main job plays: a few pictures drawn here and a layout page with
+// animated text, saved with the authoring engine's own stand-alone save, which copies them into the
+// show's media folder.
 // The drawn files are removed afterwards, so the show plays from its media folder alone.
 //
 // Usage: vorn_sample_show OUT.sas
 #include "tools/showwriter/EngineShowSave.h"
-#include "tools/showwriter/ShowWriter.h"
 
 #include <cmath>
 #include <cstdio>
@@ -65,7 +65,18 @@ int main(int argc, char **argv)
         for (int32_t x = 0; x < 640; ++x)
             background.At(x, y) = 0xFF000000u | uint32_t(40 + y / 4) << 16 | uint32_t(30 + x / 8) << 8 | 90u;
     const std::string page = (drawn / "page.shp").string();
-    if (long rc = testshow::WriteLayoutPage(page, 0x102040u, &background)) {
+    engineshow::TextElement title, line;
+    title.text = "VORN Player";
+    title.rect = CiRect(150, 60, 260, 600);
+    title.size = 72;
+    title.colour = 0xFFFFE08Au;
+    title.in = "Fade";
+    title.out = "Fly Out";
+    line.text = "Pictures, pages and transitions";
+    line.rect = CiRect(290, 60, 340, 600);
+    line.size = 30;
+    line.in = "Typewriter";
+    if (long rc = engineshow::SaveTextPage(page, 0xFF102040u, {title, line}, &background)) {
         std::fprintf(stderr, "the layout page could not be written (%ld)\n", rc);
         return 1;
     }

@@ -78,11 +78,14 @@ private:
                 uint32_t a = ((src >> 24) * k) >> 8;
                 if (!a) continue;
                 uint32_t dst = o[xx], na = 255 - a;
-                uint32_t rb = (((src & 0x00FF00FFu) * a + (dst & 0x00FF00FFu) * na) / 255) & 0x00FF00FFu;
-                uint32_t g = ((((src >> 8) & 0xFFu) * a + ((dst >> 8) & 0xFFu) * na) / 255) & 0xFFu;
+                // Each channel on its own: a division of red and blue together lets red's remainder
+                // run into blue.
+                auto mix = [&](int shift) {
+                    return ((((src >> shift) & 0xFFu) * a + ((dst >> shift) & 0xFFu) * na) / 255) << shift;
+                };
                 uint32_t da = dst >> 24;
                 uint32_t alpha = da + ((255 - da) * a) / 255;
-                o[xx] = (alpha << 24) | rb | (g << 8);
+                o[xx] = (alpha << 24) | mix(16) | mix(8) | mix(0);
             }
         }
         return r;

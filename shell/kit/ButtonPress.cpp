@@ -27,10 +27,8 @@ void FlashButton(CElement *button)
 {
     if (!button) return;
     ShowPicture(button, 1);
-    // A busy wait on purpose: nothing else may run while the flash shows.
-    CTimer timer;
-    while (timer.DeltaMicroSeconds() < kFlashMicros) {
-    }
+    // Nothing else may run while the flash shows: a sleep, not a loop pass.
+    CTimer::SleepMicros(kFlashMicros);
     ShowPicture(button, 0);
 }
 
@@ -50,6 +48,7 @@ uint8_t TrackButtonPress(CElement *button)
             pressed = inside;
             ShowPicture(button, pressed ? 1 : 0);
         }
+        CAppl::WaitForInput(CAppl::kIdleMicros);
     }
     pressed = PointerInside(button);
     ShowPicture(button, pressed ? 1 : 0);

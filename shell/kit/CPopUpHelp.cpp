@@ -20,11 +20,7 @@ bool Contains(const CiRect &r, C2iVector p) { return p.x >= r.left && p.x < r.ri
 // Pebble records belong to the pebble surface, which is still to come.
 CImLink *NoPebbleInfo(CElement *)
 {
-    static bool said = false;
-    if (!said) {
-        said = true;
-        CAppl::Say("seam", "GetPebbleInfo");
-    }
+    CAppl::SaySeamOnce("GetPebbleInfo");
     return nullptr;
 }
 

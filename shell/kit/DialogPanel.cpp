@@ -1,19 +1,8 @@
 #include "shell/kit/DialogPanel.h"
 
-#include "kelvo/app/CAppl.h"
-
-#include <atomic>
-
 namespace {
-long (*g_source)() = nullptr;
-std::atomic<bool> g_said{false};
+long g_mode = 0;
 }
 
-void SetDialogModeSource(long (*source)()) { g_source = source; }
-
-long DialogMode()
-{
-    if (g_source) return g_source();
-    if (!g_said.exchange(true)) CAppl::Say("seam", "DialogMode");
-    return 0;
-}
+long DialogMode() { return g_mode; }
+void SetDialogMode(long mode) { g_mode = mode; }

@@ -5,7 +5,6 @@
 #include "shell/kit/CUndoData.h"
 #include "shell/kit/DialogPanel.h"
 
-#include <set>
 #include <string>
 
 namespace {
@@ -15,12 +14,6 @@ CMenuServices g_defaults;
 // What the calls use: each service given, else the program's default.
 CMenuServices g_services;
 CResourceEnv *g_menuResources = nullptr;
-
-void Seam(const char *name)
-{
-    static std::set<std::string> said;
-    if (said.insert(name).second) CAppl::Say("seam", name);
-}
 
 template <typename F>
 void Merge(F CMenuServices::*entry)
@@ -73,77 +66,77 @@ CUndoData *UndoRecord() { return g_services.undoRecord ? g_services.undoRecord()
 long CurrentRoom()
 {
     if (g_services.currentRoom) return g_services.currentRoom();
-    Seam("CurrentRoom");
+    CAppl::SaySeamOnce("CurrentRoom");
     return 0;
 }
 
 long RequestRoom(long room)
 {
     if (g_services.requestRoom) return g_services.requestRoom(room);
-    Seam("RequestRoom");
+    CAppl::SaySeamOnce("RequestRoom");
     return 0;
 }
 
 bool SettingsDialogShown()
 {
     if (g_services.settingsDialogShown) return g_services.settingsDialogShown();
-    Seam("SettingsDialogShown");
+    CAppl::SaySeamOnce("SettingsDialogShown");
     return false;
 }
 
 long NewShow(long untitled)
 {
     if (g_services.newShow) return g_services.newShow(untitled);
-    Seam("NewShow");
+    CAppl::SaySeamOnce("NewShow");
     return 0;
 }
 
 long OpenShow()
 {
     if (g_services.openShow) return g_services.openShow();
-    Seam("OpenShow");
+    CAppl::SaySeamOnce("OpenShow");
     return 0;
 }
 
 long SaveShow(long saveAs)
 {
     if (g_services.saveShow) return g_services.saveShow(saveAs);
-    Seam("SaveShow");
+    CAppl::SaySeamOnce("SaveShow");
     return 0;
 }
 
 bool PrintPreviewExists()
 {
     if (g_services.printPreviewExists) return g_services.printPreviewExists();
-    Seam("PrintPreview");
+    CAppl::SaySeamOnce("PrintPreview");
     return false;
 }
 
 long PageSetup()
 {
     if (g_services.pageSetup) return g_services.pageSetup();
-    Seam("PageSetup");
+    CAppl::SaySeamOnce("PageSetup");
     return 24;
 }
 
 long PrintSlides(long index)
 {
     if (g_services.printSlides) return g_services.printSlides(index);
-    Seam("PrintSlides");
+    CAppl::SaySeamOnce("PrintSlides");
     return 0;
 }
 
 bool MiniTvShowSlide(long index)
 {
     if (g_services.miniTvShowSlide) return g_services.miniTvShowSlide(index);
-    Seam("MiniTvShowSlide");
+    CAppl::SaySeamOnce("MiniTvShowSlide");
     return false;
 }
 
 bool TakeBuilderJustBuiltMark()
 {
     if (g_services.takeBuilderJustBuiltMark) return g_services.takeBuilderJustBuiltMark();
-    Seam("TakeBuilderJustBuiltMark");
+    CAppl::SaySeamOnce("TakeBuilderJustBuiltMark");
     return false;
 }
 
@@ -157,19 +150,19 @@ CCDController *CDController()
 void SelectAllPebbles(uint8_t select)
 {
     if (g_services.selectAllPebbles) g_services.selectAllPebbles(select);
-    else Seam("SelectAllPebbles");
+    else CAppl::SaySeamOnce("SelectAllPebbles");
 }
 
 void PostPanelRefresh()
 {
     if (g_services.postPanelRefresh) g_services.postPanelRefresh();
-    else Seam("RefreshAnimatePanels");
+    else CAppl::SaySeamOnce("RefreshAnimatePanels");
 }
 
 void ShowPlaybackShortcuts()
 {
     if (g_services.showPlaybackShortcuts) g_services.showPlaybackShortcuts();
-    else Seam("PlaybackShortcuts");
+    else CAppl::SaySeamOnce("PlaybackShortcuts");
 }
 
 void Quit()

@@ -2,7 +2,7 @@
 //
 // The program installs its own answers as the defaults; a service set here stands in front of its default
 // (tests install their own). Each left null in both does the least and says so once through
-// CAppl::Say("seam", name); the comment at each names what will fill it. Main thread only.
+// CAppl::SaySeamOnce(name); the comment at each names what will fill it. Main thread only.
 #pragma once
 
 #include <cstdint>

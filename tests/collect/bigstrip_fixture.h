@@ -99,6 +99,8 @@ protected:
     CFilmstrip *MakeBig()
     {
         EXPECT_EQ(CreateBigFilmstrip(room, nano->Slides(), nano->UndoCopy()), 0);
+        // Shown as the seq room shows it.
+        if (CFilmstrip *big = GetFilmstrip()) big->container->Show(1);
         return GetFilmstrip();
     }
     // The same steps as CreateBigFilmstrip, on a strip that notes its scroll times.
@@ -110,6 +112,7 @@ protected:
         SetFilmstrip(timed);
         EXPECT_EQ(timed->BuildElements(nano->rootElement->Parent()), 0);
         EXPECT_EQ(timed->BuildFrames(), 0);
+        c->Show(1);
         return timed;
     }
 

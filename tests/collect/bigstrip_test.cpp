@@ -236,7 +236,7 @@ TEST_F(BigStripTest, TheProjectorTellsWhenThePlayRanOutOfMemory)
         CAppl::ClearSaid();
         static long g_result;
         g_result = result;
-        EXPECT_EQ(PlayFromProjector([](uint8_t, uint8_t) { return g_result; }), result);
+        EXPECT_EQ(PlayFromProjector([](uint8_t, uint8_t, std::string *) { return g_result; }), result);
         int told = 0;
         for (const auto &[kind, text] : CAppl::Said()) told += kind == "notify" && text == AppStringCopy(148);
         EXPECT_EQ(told, result == 9 ? 1 : 0);

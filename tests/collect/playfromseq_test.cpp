@@ -7,7 +7,13 @@
 #include "kelvo/backend/offscreen/COffscreenBackend.h"
 #include "kelvo/core/ResultCodes.h"
 #include "kelvo/ui/CMapElement.h"
+#include "engine/studio/CPlayer.h"
 
+#include <SDL.h>
+#include <sys/resource.h>
+
+#include <chrono>
+#include <cstdlib>
 #include <fstream>
 #include <functional>
 
@@ -165,6 +171,55 @@ TEST_F(PlayFromSeq, TheShowStartsAtTheCurrentSlideEvenWhenEarlierOnesAreLeftOut)
         EXPECT_EQ(colours.front(), c.first);
         CPlatform::FlushQueue();
     }
+}
+
+double ProcessCpuSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    auto seconds = [](const timeval &t) { return double(t.tv_sec) + double(t.tv_usec) * 1e-6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+// On a real window, two pages of 2 s each: the page waits sleep between loop passes, so the whole
+// process (render thread included) spends well under a second of CPU on the 4 s from the first page on.
+TEST_F(PlayFromSeq, TimedPagesOnARealWindowLeaveTheProcessorIdle)
+{
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no DISPLAY";
+    setenv("VORN_DESKTOP", "1024x768", 1);
+    CBackend *sdl = CBackend::Start(CBackend::Type::Sdl);
+    unsetenv("VORN_DESKTOP");
+    ASSERT_EQ(sdl->GetType(), CBackend::Type::Sdl) << "DISPLAY is set but SDL could not open it";
+    Picture(0, 0xFF0000);
+    Picture(1, 0x00FF00);
+    for (long slot : {0L, 1L}) strip->SlideAt(slot)->displayDelay = 2.0f;
+    double cpuStart = -1;
+    std::chrono::steady_clock::time_point wallStart;
+    bool ended = false;
+    script = [&] {
+        // The clocks start once the first page is up (the window's renderer is made before that).
+        if (cpuStart < 0 && !colours.empty()) {
+            cpuStart = ProcessCpuSeconds();
+            wallStart = std::chrono::steady_clock::now();
+        }
+        // Once both pages have had their time the end-of-show hold begins; a real Esc ends it.
+        auto *player = reinterpret_cast<CPlayer *>(blackout->UserData(0));
+        if (!ended && player && player->Paused()) {
+            SDL_Event e{};
+            e.type = SDL_KEYDOWN;
+            e.key.keysym.sym = SDLK_ESCAPE;
+            SDL_PushEvent(&e);
+            ended = true;
+        }
+    };
+    EXPECT_EQ(PlayShow(0, 0), 24);
+    const double cpu = ProcessCpuSeconds() - cpuStart;
+    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
+    ASSERT_GE(cpuStart, 0.0);
+    EXPECT_TRUE(ended);
+    EXPECT_EQ(colours, (std::vector<uint32_t>{0xFF0000, 0x00FF00}));
+    EXPECT_GE(wall, 3.9);
+    EXPECT_LT(cpu, 1.0) << "CPU seconds for " << wall << " s of playback";
 }
 
 } // namespace

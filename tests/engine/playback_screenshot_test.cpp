@@ -20,6 +20,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 namespace {
 
 // A picture page without files: a left-to-right ramp in one hue.
@@ -91,7 +93,9 @@ TEST(PlaybackScreenshot, DissolveFramesAtTheStartMiddleAndEnd)
         RampPage::Paint(to, 0x00FF00u);
         CBaseTransition *dissolve = nullptr;
         ASSERT_EQ(mgr.CreateTransition(&dissolve, &screen, &from, &to, "Dissolve"), 0);
-        const std::filesystem::path out = std::filesystem::path(VORN_BUILD_DIR) / "screenshots";
+        // The frames go into the test's own folder, kept only when the test fails.
+        const std::filesystem::path out =
+            std::filesystem::path(::testing::TempDir()) / ("vorn-dissolve-" + std::to_string(::getpid()));
         std::filesystem::create_directories(out);
         std::vector<uint32_t> frames[3];
         const float times[3] = {0.0f, 0.5f, 1.0f};
@@ -116,6 +120,7 @@ TEST(PlaybackScreenshot, DissolveFramesAtTheStartMiddleAndEnd)
         // The middle frame mixes both: each hue near half its full value.
         EXPECT_NEAR(channel(frames[1][at], 16), channel(frames[0][at], 16) / 2, 40);
         EXPECT_NEAR(channel(frames[1][at], 8), channel(frames[2][at], 8) / 2, 40);
+        if (!::testing::Test::HasFailure()) std::filesystem::remove_all(out);
     }
     KelvoSysTerminate_(0);
 }

@@ -1,6 +1,6 @@
 #include "PlugInTestFolder.h"
 #include "engine/studio/CImTransMgr.h"
-#include "engine/studio/CPlugInWalk.h"
+#include "os/CPlugInWalk.h"
 #include "kelvo/app/CAppl.h"
 #include "kelvo/gfx/CImage.h"
 

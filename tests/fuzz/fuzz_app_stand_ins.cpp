@@ -7,6 +7,7 @@
 
 bool CAppl::IsMainThread() { return true; }
 void CAppl::Say(const char *, const std::string &) {}
+bool CAppl::SaySeamOnce(const std::string &) { return false; }
 void CAppl::Notify(const char *) {}
 CSpoolSys *CAppl::SpoolEnv() { return CSpoolSys::Default(); }
 bool CPlatform::InterruptionInQueue() { return false; }

@@ -3,6 +3,9 @@
 
 #include "kelvo/app/CPointerGuards.h"
 
+#include <algorithm>
+#include <thread>
+
 namespace {
 
 RecordingApp *g_app = nullptr;
@@ -164,6 +167,46 @@ TEST_F(AppLoopTest, HeartbeatIsExactlyOnePassAndRunsSubscriptions) {
     EXPECT_EQ(b, 1);
     EXPECT_EQ(CAppl::RemoveFromHCF(&a), 0);
     EXPECT_NE(CAppl::RemoveFromHCF(&a), 0);
+}
+
+TEST_F(AppLoopTest, PassUntilWaitsAfterIdlePassesOnlyAndNeverPastItsTime) {
+    Off().SetPollStep(0);   // only waits move the clock
+    const uint64_t kIdle = CAppl::kIdleMicros;
+    uint64_t start = Off().PeekMicros();
+    // (A loop that never waited would end on the pass count instead.)
+    EXPECT_FALSE(CAppl::PassUntil([&] { return app->passes > 100; }, start + 5 * kIdle + 700));
+    EXPECT_EQ(app->passes, 7);   // five full waits, the sixth cut to the time
+    EXPECT_EQ(Off().PeekMicros(), start + 5 * kIdle + 700);
+
+    // A pass that dispatched something is followed by the next at once; Heartbeat never waits.
+    struct { bool key; uint64_t waited; } cases[] = {{true, 0}, {false, kIdle}};
+    for (const auto &c : cases) {
+        app->passes = 0;
+        if (c.key) Off().InjectKey('A', 'a');
+        start = Off().PeekMicros();
+        EXPECT_TRUE(CAppl::PassUntil([&] { return app->passes == 2; }));
+        EXPECT_EQ(Off().PeekMicros() - start, c.waited) << c.key;
+    }
+    start = Off().PeekMicros();
+    CAppl::Heartbeat();
+    EXPECT_EQ(Off().PeekMicros(), start);
+}
+
+TEST_F(AppLoopTest, EachSeamIsSaidOnceWhoeverAsksAndFromAnyThread) {
+    std::thread other([] {
+        for (int i = 0; i < 3; ++i) CAppl::SaySeamOnce("thread seam");
+        CAppl::SaySeamOnce("shared seam");
+    });
+    other.join();
+    EXPECT_TRUE(CAppl::SaySeamOnce("main seam"));
+    EXPECT_FALSE(CAppl::SaySeamOnce("main seam"));
+    EXPECT_FALSE(CAppl::SaySeamOnce("shared seam"));
+    CAppl::Heartbeat();   // shows what the other thread said
+    for (const char *name : {"thread seam", "shared seam", "main seam"}) {
+        const auto &said = CAppl::Said();
+        EXPECT_EQ(std::count(said.begin(), said.end(), std::make_pair(std::string("seam"), std::string(name))), 1)
+            << name;
+    }
 }
 
 TEST_F(AppLoopTest, WindowCloseCallsTheApplicationsStop) {

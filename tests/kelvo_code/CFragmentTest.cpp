@@ -74,3 +74,30 @@ TEST_F(CFragmentTest, RefusesMissingAndDamagedLibraries) {
     EXPECT_FALSE(damaged.ErrorText().empty());
     std::filesystem::remove(bad);
 }
+
+TEST_F(CFragmentTest, LoadFileTakesThePathAsAWalkFoundIt) {
+    // Backslashes and bars are plain name characters here, where a mapped name would read them as folders.
+    const std::string dir = testing::TempDir() + "vorn-loadfile";
+    std::filesystem::create_directories(dir);
+    const std::string odd = dir + "/odd\\name|x.so", damaged = dir + "/damaged.so";
+    std::filesystem::copy_file(kTiny, odd, std::filesystem::copy_options::overwrite_existing);
+    std::ofstream(damaged) << "not a library";
+    struct { std::string path; long code; } cases[] = {{odd, 0}, {dir + "/none.so", -43}, {damaged, 2}, {"", -43}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.path);
+        long code = -1;
+        std::unique_ptr<CFragment> f = CFragment::LoadFile(code, c.path);
+        ASSERT_NE(f, nullptr);
+        EXPECT_EQ(code, c.code) << f->ErrorText();
+        EXPECT_EQ(f->IsValid(), c.code == 0);
+        int (*answer)() = nullptr;
+        EXPECT_EQ(f->GetProcedure("Answer_", answer), c.code == 0 ? 0 : 15);
+        if (answer) {
+            EXPECT_EQ(answer(), 42);
+        }
+    }
+    long mapped = -1;
+    CFragment viaName(mapped, odd.c_str(), "");
+    EXPECT_EQ(mapped, -43);
+    std::filesystem::remove_all(dir);
+}

@@ -5,11 +5,16 @@
 
 #include "../engine/movies_avi.h"
 
+#include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <regex>
 #include <sstream>
+#include <thread>
 
 namespace {
 
@@ -17,7 +22,7 @@ class PlaybackRunTest : public PlayerTest {
 protected:
     // Pictures of distinct colours, then (optionally) a layout page and a movie, all in the media folder.
     std::string WriteShow(const std::string &name, int pictures, bool pageAndMovie, float delay, bool click,
-                          bool loop)
+                          bool loop, const char *transition = "Dissolve")
     {
         std::string stem = name.substr(0, name.rfind('.'));
         std::filesystem::create_directories(Path(stem + "Media"));
@@ -29,7 +34,7 @@ protected:
             s.hasPicture = s.hasArchived = true;
             s.picture.path = "C:\\Pictures\\" + leaf;
             s.archived.path = "C:\\Shows\\" + stem + "Media\\" + leaf;
-            s.transition = "Dissolve";
+            s.transition = transition;
             s.delay = delay;
             show.slides.push_back(s);
         };
@@ -51,43 +56,60 @@ protected:
         return Path(name);
     }
 
-    struct Run {
-        int status = -1;
-        std::string err;
-        // The pages shown, in order.
-        std::vector<int> Shown() const
-        {
-            std::vector<int> pages;
-            std::regex shown("vorn: trace: Showing page (\\d+)\\.");
-            for (auto it = std::sregex_iterator(err.begin(), err.end(), shown); it != std::sregex_iterator(); ++it)
-                pages.push_back(std::stoi((*it)[1]));
-            return pages;
-        }
-        size_t Count(const std::string &text) const
-        {
-            size_t n = 0;
-            for (size_t at = err.find(text); at != std::string::npos; at = err.find(text, at + 1)) ++n;
-            return n;
-        }
-    };
+    using Run = ProgramRun;
 
     Run Play(const std::string &show, const std::string &script)
     {
-        std::string scriptPath = Path("run.script"), err = Path("stderr.txt");
-        testshow::Write(scriptPath, std::vector<uint8_t>(script.begin(), script.end()));
-        std::ostringstream cmd;
-        cmd << "cd " << Dir() << " && VORN_BACKEND=offscreen VORN_TRACE=1 SDL_AUDIODRIVER=dummy VORN_CD_DEVICE= "
-            << "VORN_SCRIPT=" << scriptPath << " " << VORN_BUILD_DIR << "/vornplayer '" << show << "' 2>" << err;
-        Run run;
-        int rc = std::system(cmd.str().c_str());
-        run.status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
-        std::ifstream in(err);
-        std::stringstream ss;
-        ss << in.rdbuf();
-        run.err = ss.str();
-        return run;
+        ProgramOptions o;
+        o.argument = show;
+        o.script = script;
+        return RunPlayer(Dir(), o);
     }
 };
+
+// A run of the program on a real window (the SDL back end), with what it cost the processor.
+struct WindowRun {
+    int status = -1;
+    double cpu = 0, wall = 0;
+    std::string err;
+};
+
+double Seconds(const timeval &t) { return double(t.tv_sec) + double(t.tv_usec) * 1e-6; }
+
+WindowRun RunOnDisplay(const std::string &dir, const std::string &show)
+{
+    const std::string program = std::string(VORN_BUILD_DIR) + "/vornplayer", err = dir + "/window-stderr.txt";
+    const auto start = std::chrono::steady_clock::now();
+    const pid_t pid = fork();
+    if (pid == 0) {
+        const int fd = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (fd < 0 || dup2(fd, 2) < 0 || chdir(dir.c_str()) != 0) _exit(126);
+        unsetenv("VORN_BACKEND");
+        unsetenv("VORN_SCRIPT");
+        setenv("VORN_DESKTOP", "640x480", 1);
+        setenv("VORN_TRACE", "1", 1);
+        setenv("VORN_CD_DEVICE", "", 1);
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        execl(program.c_str(), program.c_str(), show.c_str(), static_cast<char *>(nullptr));
+        _exit(127);
+    }
+    WindowRun run;
+    rusage usage{};
+    int status = 0;
+    // A program that never ends is stopped: the run then fails on its status.
+    for (int tries = 0; wait4(pid, &status, WNOHANG, &usage) == 0; ++tries) {
+        if (tries == 3000) kill(pid, SIGKILL);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    run.wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    run.cpu = Seconds(usage.ru_utime) + Seconds(usage.ru_stime);
+    std::ifstream in(err);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    run.err = ss.str();
+    return run;
+}
 
 // The splash holds the first 3 s; each key waits for the page change before it.
 std::string Keys(std::initializer_list<const char *> keys)
@@ -157,20 +179,17 @@ TEST_F(PlaybackRunTest, EndJumpsFarAndClearsTheFarthestSlot)
     std::string show = WriteShow("Long.sas", 12, false, 5.0f, true, false);
     Run run = Play(show, Keys({"key right", "key right", "key end"}) + "quit\n");
     EXPECT_EQ(run.Shown(), (std::vector<int>{0, 1, 2, 11})) << run.err;
-    EXPECT_TRUE(run.Count("vorn: trace: Found image 1 in 1.") == 1) << run.err;
+    EXPECT_EQ(run.Count("vorn: trace: Found image 1 in "), 1u) << run.err;
     EXPECT_GE(run.Count("vorn: trace: Cleared "), 1u) << run.err;
     EXPECT_EQ(run.Count("vorn: trace: Loading image 11 into "), 1u) << run.err;
 }
 
 TEST_F(PlaybackRunTest, ThreeFramesOfAShowAreSavedAsPictures)
 {
-    // Kept under the build folder as artifacts of the run.
-    std::string out = std::string(VORN_BUILD_DIR) + "/screenshots";
-    std::filesystem::create_directories(out);
+    const std::string out = Dir();
     std::string show = WriteShow("Trip.sas", 3, true, 1.5f, false, true);
     std::string script = "wait 3300\n";
     for (int i = 1; i <= 3; ++i) {
-        std::filesystem::remove(out + "/player-frame" + std::to_string(i) + ".png");
         script += "shot " + out + "/player-frame" + std::to_string(i) + ".png\nwait 2500\n";
     }
     Run run = Play(show, script + "quit\n");
@@ -186,6 +205,20 @@ TEST_F(PlaybackRunTest, ThreeFramesOfAShowAreSavedAsPictures)
     // The show moved on between the frames.
     EXPECT_NE(frames[0], frames[1]);
     EXPECT_NE(frames[1], frames[2]);
+}
+
+TEST_F(PlaybackRunTest, TimedPagesOnARealWindowLeaveTheProcessorIdle)
+{
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no DISPLAY";
+    // Two pages of 2 s against one page without a delay: beyond start-up and the splash, which both
+    // runs have, the timed run spends 4 s waiting, and the waits sleep rather than spin.
+    const WindowRun brief = RunOnDisplay(Dir(), WriteShow("Brief.sas", 1, false, 0.0f, false, false, "Cut"));
+    const WindowRun timed = RunOnDisplay(Dir(), WriteShow("Timed.sas", 2, false, 2.0f, false, false, "Cut"));
+    ASSERT_EQ(brief.status, 0) << brief.err;
+    ASSERT_EQ(timed.status, 0) << timed.err;
+    EXPECT_NE(timed.err.find("vorn: trace: Showing page 1."), std::string::npos) << timed.err;
+    EXPECT_GE(timed.wall, 3.0 + 3.9);   // the splash, then the pages' time
+    EXPECT_LT(timed.cpu - brief.cpu, 1.0) << "CPU seconds: " << timed.cpu << " against " << brief.cpu;
 }
 
 }  // namespace

@@ -8,8 +8,8 @@
 #include "player/CSideShow.h"
 #include "player/PlayerStrings.h"
 
-#include <sys/wait.h>
-
+#include <array>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <sstream>
@@ -74,17 +74,31 @@ TEST(CommandLineTest, ThePathBetweenTheQuotes)
     }
 }
 
-struct PlayerRun {
-    int status = -1;
-    std::string err;
-    bool Says(const std::string &line) const { return err.find(line) != std::string::npos; }
-    size_t Count(const std::string &line) const
-    {
-        size_t n = 0;
-        for (size_t at = err.find(line); at != std::string::npos; at = err.find(line, at + 1)) ++n;
-        return n;
+// The help picture's text as its generator lays it out: on every line the keys end before what they do
+// begins, and both lie inside the frame.
+TEST(HelpPictureTest, BothColumnsFitTheirFrame)
+{
+    FILE *out = popen((std::string(VORN_BUILD_DIR) + "/tools/vorn_player_art --help-layout").c_str(), "r");
+    ASSERT_NE(out, nullptr);
+    std::vector<std::array<int, 4>> rows;
+    int inside[2] = {0, 0};
+    char line[256];
+    while (std::fgets(line, sizeof line, out)) {
+        std::array<int, 4> r{};
+        if (std::sscanf(line, "row %d %d %d %d", &r[0], &r[1], &r[2], &r[3]) == 4) rows.push_back(r);
+        std::sscanf(line, "inside %d %d", &inside[0], &inside[1]);
     }
-};
+    ASSERT_EQ(pclose(out), 0);
+    ASSERT_EQ(rows.size(), 8u);
+    ASSERT_LT(inside[0], inside[1]);
+    for (const auto &r : rows) {
+        EXPECT_GT(r[0], inside[0]);
+        EXPECT_LT(r[1] + 16, r[2]) << "the keys run into their meaning";
+        EXPECT_LT(r[3], inside[1]);
+    }
+}
+
+using PlayerRun = ProgramRun;
 
 class PlayerRunTest : public PlayerTest {
 protected:
@@ -104,25 +118,12 @@ protected:
 
     PlayerRun Player(const std::string &argument, const std::string &replies)
     {
-        std::string script = Path("run.script"), err = Path("stderr.txt");
-        // The splash holds the first 3 s of the driven clock.
-        const std::string wait = "wait 3500\nquit\n";
-        testshow::Write(script, std::vector<uint8_t>(wait.begin(), wait.end()));
-        std::ostringstream cmd;
-        cmd << "cd " << Dir() << " && VORN_BACKEND=offscreen VORN_TRACE=1 SDL_AUDIODRIVER=dummy VORN_SCRIPT=" << script;
-        if (!replies.empty()) cmd << " VORN_DIALOG_REPLIES='" << replies << "'";
-        cmd << " " << VORN_BUILD_DIR << "/vornplayer";
-        if (!argument.empty()) cmd << " '" << argument << "'";
-        cmd << " 2>" << err;
-        PlayerRun run;
-        int rc = std::system(cmd.str().c_str());
-        run.status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
-        std::ifstream in(err);
-        std::stringstream ss;
-        ss << in.rdbuf();
-        run.err = ss.str();
-        return run;
+        ProgramOptions o;
+        o.argument = argument;
+        o.replies = replies;
+        return Player(o);
     }
+    PlayerRun Player(const ProgramOptions &o) { return RunPlayer(Dir(), o); }
 };
 
 const char *kLoaded = "vorn: trace: Showing page 0.";
@@ -155,16 +156,75 @@ TEST_F(PlayerRunTest, AMissingFileIsToldOnceAndTheDialogFollows)
     EXPECT_FALSE(run.Says(kLoaded));
 }
 
-TEST_F(PlayerRunTest, AShowWhosePictureIsNotInItsMediaFolderIsRefused)
+// Shows as a user has them, written by the engine's save and then harmed in their media folder: what
+// plays, in which order, and what is said.
+TEST_F(PlayerRunTest, ShowsWithMissingOrUnreadablePictures)
 {
-    std::string bad = WriteShow("Bare.sas", false);
-    std::string good = WriteShow("Trip.sas", true);
-    // Refused, the dialog asks again, a corrupt choice is refused too, then a good show loads.
+    enum class Harm { Delete, Damage };
+    struct Case {
+        const char *name;
+        int pictures;
+        std::vector<int> harmed;   // pictures whose stored copy is harmed
+        Harm harm;
+        bool storeCopies;
+        std::string keys;
+        std::vector<int> shown;
+        long corrupted, notStored;   // how often strings 8 and 6 are said
+    };
+    const std::string keys2 = "key right\nwait 1500\nkey right\nwait 1500\n";
+    const std::vector<Case> cases = {
+        {"one picture deleted", 4, {1}, Harm::Delete, true, keys2 + "key left\nwait 1500\nkey left\nwait 1500\n",
+         {0, 2, 3, 2, 0}, 0, 0},
+        {"the first picture unreadable", 3, {0}, Harm::Damage, true, keys2, {1, 2}, 0, 0},
+        {"every picture unreadable", 2, {0, 1}, Harm::Damage, true, "", {0}, 1, 0},
+        {"every picture deleted", 2, {0, 1}, Harm::Delete, true, "", {0}, 1, 0},
+        {"no stored copies", 2, {}, Harm::Delete, false, "", {0}, 0, 1},
+    };
+    // What the open dialog is answered with when it comes: a good show of one page.
+    const std::string good = WriteShow("Good.sas", true);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string folder = Path(std::string("case") + std::to_string(&c - &cases[0]));
+        std::filesystem::create_directories(folder);
+        std::vector<engineshow::Slide> slides;
+        for (int i = 0; i < c.pictures; ++i) {
+            const std::string picture = folder + "/p" + std::to_string(i) + ".jpg";
+            ASSERT_EQ(engineshow::SaveJpeg(*engineshow::Bands(64, 48, i), picture), kNoErr);
+            slides.push_back({picture, 5.0f, "Cut"});
+        }
+        const std::string show = folder + "/Trip.sas";
+        ASSERT_EQ(engineshow::SaveStandAlone(show, slides, CShowSettings(), c.storeCopies), kNoErr);
+        for (int i : c.harmed) {
+            const std::string copy = CSavedFile::MediaFolderOf(show) + "/" +
+                                     CSavedFile::MediaCandidate("p" + std::to_string(i) + ".jpg", 0, true);
+            ASSERT_TRUE(std::filesystem::exists(copy)) << copy;
+            if (c.harm == Harm::Delete)
+                std::filesystem::remove(copy);
+            else
+                testshow::Write(copy, {'n', 'o', 't', ' ', 'a', ' ', 'p', 'i', 'c', 't', 'u', 'r', 'e'});
+        }
+        ProgramOptions o;
+        o.argument = show;
+        o.replies = good;
+        o.script = "wait 3200\n" + c.keys + "quit\n";
+        PlayerRun run = Player(o);
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.Shown(), c.shown) << run.err;
+        EXPECT_EQ(long(run.Count("vorn: notify: The filmstrip has been corrupted.")), c.corrupted) << run.err;
+        EXPECT_EQ(long(run.Count("vorn: notify: " + PlayerString(kStrNotStandAlone))), c.notStored) << run.err;
+        EXPECT_EQ(run.Count("vorn: notify:"), size_t(c.corrupted + c.notStored)) << run.err;
+    }
+}
+
+TEST_F(PlayerRunTest, AFolderOrAJunkFileIsADamagedShow)
+{
+    const std::string good = WriteShow("Trip.sas", true);
     testshow::Write(Path("Junk.sas"), {1, 2, 3, 4, 5, 6, 7, 8});
-    PlayerRun run = Player(bad, Path("Junk.sas") + ";" + good);
+    // A folder on the command line, then a junk file chosen in the dialog, then a good show.
+    PlayerRun run = Player(Dir(), Path("Junk.sas") + ";" + good);
     EXPECT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(run.Count("vorn: notify: " + PlayerString(kStrNotStandAlone)), 1u) << run.err;
-    EXPECT_EQ(run.Count("vorn: notify: The filmstrip has been corrupted."), 1u) << run.err;
+    EXPECT_EQ(run.Count("vorn: notify: The filmstrip has been corrupted."), 2u) << run.err;
+    EXPECT_EQ(run.Count("vorn: notify:"), 2u) << run.err;
     EXPECT_TRUE(run.Says(kLoaded)) << run.err;
 }
 

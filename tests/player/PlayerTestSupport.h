@@ -6,11 +6,74 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include <unistd.h>
+
+// What one run of the player program said on its error stream, and how it ended.
+struct ProgramRun {
+    int status = -1;
+    std::string err;
+    bool Says(const std::string &line) const { return err.find(line) != std::string::npos; }
+    size_t Count(const std::string &text) const
+    {
+        size_t n = 0;
+        for (size_t at = err.find(text); at != std::string::npos; at = err.find(text, at + 1)) ++n;
+        return n;
+    }
+    // The pages shown, in order.
+    std::vector<int> Shown() const
+    {
+        std::vector<int> pages;
+        std::regex shown("vorn: trace: Showing page (\\d+)\\.");
+        for (auto it = std::sregex_iterator(err.begin(), err.end(), shown); it != std::sregex_iterator(); ++it)
+            pages.push_back(std::stoi((*it)[1]));
+        return pages;
+    }
+};
+
+// How the player program is run: from a folder, on the offscreen back end with its trace, a script of
+// input and the open dialog's replies.
+struct ProgramOptions {
+    std::string program = VORN_BUILD_DIR "/vornplayer";
+    std::string argument;         // the command line; none when empty
+    std::string script = "wait 3500\nquit\n";
+    std::string replies;          // for the open dialog, ';' between them
+    std::string environment;      // further assignments before the program
+    bool withoutLibraryPath = false;   // LD_LIBRARY_PATH unset for the program
+};
+
+// Runs the program in dir (its script and error stream are written there).
+inline ProgramRun RunPlayer(const std::string &dir, const ProgramOptions &o)
+{
+    const std::string scriptPath = dir + "/run.script", errPath = dir + "/stderr.txt";
+    std::ofstream(scriptPath, std::ios::binary) << o.script;
+    std::ostringstream cmd;
+    cmd << "cd '" << dir << "' && VORN_BACKEND=offscreen VORN_TRACE=1 SDL_AUDIODRIVER=dummy VORN_CD_DEVICE= "
+        << "VORN_SCRIPT='" << scriptPath << "'";
+    if (!o.replies.empty()) cmd << " VORN_DIALOG_REPLIES='" << o.replies << "'";
+    if (!o.environment.empty()) cmd << " " << o.environment;
+    if (o.withoutLibraryPath) cmd << " env -u LD_LIBRARY_PATH";
+    cmd << " '" << o.program << "'";
+    if (!o.argument.empty()) cmd << " '" << o.argument << "'";
+    cmd << " 2>'" << errPath << "'";
+    ProgramRun run;
+    const int rc = std::system(cmd.str().c_str());
+    run.status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
+    std::ifstream in(errPath);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    run.err = ss.str();
+    return run;
+}
 
 class PlayerTest : public ::testing::Test {
 protected:

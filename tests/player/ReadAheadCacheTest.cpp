@@ -10,6 +10,8 @@
 #include "player/CShow.h"
 #include "player/DebugTrace.h"
 #include "player/Playback.h"
+#include "player/PlayerGlobals.h"
+#include "kelvo/app/CTimer.h"
 #include "player/ShowLoading.h"
 
 #include <atomic>
@@ -30,7 +32,11 @@ struct Section {
 
 class FakePage : public CPage {
 public:
-    FakePage(uint32_t colour, bool fails) : colour_(colour), fails_(fails) { TakeTransition("Cut", 0.5f); }
+    FakePage(uint32_t colour, bool fails, int64_t renderMicros = 0)
+        : colour_(colour), fails_(fails), renderMicros_(renderMicros)
+    {
+        TakeTransition("Cut", 0.5f);
+    }
     long Render(CImage *target, float, bool) override
     {
         Section s;
@@ -39,6 +45,8 @@ public:
         target->SetIVs(CImVector(255, uint8_t(colour_ >> 16), uint8_t(colour_ >> 8), uint8_t(colour_)));
         // A render takes a while: the main thread must not run meanwhile.
         std::this_thread::sleep_for(std::chrono::microseconds(200));
+        // And this long on the driven clock.
+        if (renderMicros_ > 0) CTimer::SleepMicros(uint64_t(renderMicros_));
         return 0;
     }
     std::atomic<int> renders{0};
@@ -46,6 +54,7 @@ public:
 private:
     uint32_t colour_;
     bool fails_;
+    int64_t renderMicros_;
 };
 
 class ReadAheadCacheTest : public PlayerTest {
@@ -66,17 +75,18 @@ protected:
         PlayerTest::TearDown();
     }
 
-    // n pages; those in failing fail to render.
-    std::unique_ptr<CShow> MakeShow(int n, std::initializer_list<int> failing = {})
+    // n pages; those in failing fail to render; each render takes renderMicros of the driven clock.
+    std::unique_ptr<CShow> MakeShow(int n, std::initializer_list<int> failing = {}, int64_t renderMicros = 0)
     {
         SlideTable none(CMemPool::Objects(), 0, 4);
         auto show = std::make_unique<CShow>(none, "Cut", 640, 480, CFileSp());
         for (int i = 0; i < n; ++i) {
             bool fails = std::find(failing.begin(), failing.end(), i) != failing.end();
-            show->AddPage(new FakePage(0x010101u * uint32_t(i + 1), fails));
+            show->AddPage(new FakePage(0x010101u * uint32_t(i + 1), fails, renderMicros));
         }
         return show;
     }
+    static int Renders(const CShow &show, long page) { return static_cast<FakePage *>(show.Page(page))->renders; }
 
     static size_t Count(const std::string &text)
     {
@@ -169,6 +179,116 @@ TEST_F(ReadAheadCacheTest, AMissClearsTheReadySlotFarthestAway)
     cache.StopReadAhead();
     EXPECT_FALSE(cache.Running());
     EXPECT_FALSE(overlapped.load());
+}
+
+// The program's heartbeat, as the playback runs it on the driven clock: a page change when one is due,
+// else one turn for the loader; then, for a timed show, the page's time; then the loop's idle pause.
+struct Heartbeats {
+    static constexpr int64_t kBeatMicros = 10000;
+    // pageMicros 0: pages change on keys only.
+    Heartbeats(CPlayer &p, CImage &t, int64_t page = 0) : player(p), target(t), pageMicros(page) {}
+    CPlayer &player;
+    CImage &target;
+    int64_t pageMicros;
+    CTimer pageTimer;
+    std::vector<uint64_t> changes;   // when each change after the first page was made
+
+    void Beat()
+    {
+        PlaybackControl &c = Control();
+        if (c.advance) {
+            c.advance = 0;
+            player.NextPage(nullptr, &target, 0);
+            changes.push_back(CTimer::NowMicros());
+            pageTimer.Restart();
+        } else if (player.Running()) {
+            YieldPlaybackLock();
+        }
+        if (pageMicros > 0 && pageTimer.DeltaMicroSeconds() > pageMicros) {
+            c.pendingStep += 1;
+            c.advance = 1;
+        }
+        CTimer::SleepMicros(kBeatMicros);
+    }
+    // As a key does it: the step (or jump) is asked for, the loader told which way the show goes.
+    void Key(int32_t vk)
+    {
+        CKeyEvent key;
+        key.message = kMsgKeyDown;
+        key.vk = vk;
+        PlaybackKeyDown(key);
+    }
+};
+
+// A timed show of 20 pages: the loader renders the next page during the turns the heartbeat gives it
+// while a page is up, so with a loader faster than the page time, and with one slower by half a page
+// time (its render then holds the page up longer), no page change waits and no page is rendered twice.
+TEST_F(ReadAheadCacheTest, ATimedShowFindsEveryPageReadAheadWhateverTheLoadersSpeed)
+{
+    const int64_t page = 1000000;
+    for (int64_t render : {page / 2, page * 3 / 2}) {
+        SCOPED_TRACE(render);
+        Control() = PlaybackControl();
+        auto show = MakeShow(20, {}, render);
+        CImage target(640, 480);
+        CPlayer player(show.get(), nullptr, 0, 0, 0, 0, 0);
+        Globals().player = &player;
+        Heartbeats beats(player, target, page);
+        player.NextPage(nullptr, &target, 0);
+        beats.pageTimer.Restart();
+        while (player.IsValid() && beats.changes.size() < 19) beats.Beat();
+        Globals().player = nullptr;
+        EXPECT_EQ(player.CurrentIndex(), 19);
+        EXPECT_EQ(player.PageWaits(), 0);
+        for (long i = 0; i < 20; ++i) EXPECT_EQ(Renders(*show, i), 1) << i;
+        // Each page stays up for its time or the next page's render, whichever is longer, not for both.
+        const int64_t longest = std::max(page, render) + 5 * Heartbeats::kBeatMicros;
+        for (size_t i = 1; i < beats.changes.size(); ++i) {
+            EXPECT_GE(int64_t(beats.changes[i] - beats.changes[i - 1]), std::max(page, render)) << i;
+            EXPECT_LE(int64_t(beats.changes[i] - beats.changes[i - 1]), longest) << i;
+        }
+        player.Stop();
+        EXPECT_FALSE(overlapped.load());
+    }
+}
+
+// Keys with time between them: the main thread waits only for a page the loader could not have read
+// ahead, a jump far away or the first step against the direction the loader was reading.
+TEST_F(ReadAheadCacheTest, KeysWaitOnlyForPagesThatCouldNotBeReadAhead)
+{
+    struct Case {
+        const char *name;
+        std::vector<int32_t> keys;
+        long shownAtEnd;
+        long waits;
+    };
+    const std::vector<Case> cases = {
+        {"steps on", {kVkRight, kVkRight, kVkRight, kVkRight}, 4, 0},
+        {"a jump to the end", {kVkRight, kVkEnd}, 19, 1},
+        {"turning back", {kVkRight, kVkRight, kVkRight, kVkLeft, kVkLeft, kVkLeft}, 0, 1},
+        {"a jump, then back from there", {kVkEnd, kVkLeft, kVkLeft, kVkLeft}, 16, 2},
+        {"home from afar", {kVkEnd, kVkHome, kVkRight}, 1, 2},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Control() = PlaybackControl();
+        auto show = MakeShow(20, {}, 300000);
+        CImage target(640, 480);
+        CPlayer player(show.get(), nullptr, 0, 0, 0, 0, 1);
+        Globals().player = &player;
+        Heartbeats beats(player, target);
+        player.NextPage(nullptr, &target, 0);
+        for (int32_t vk : c.keys) {
+            // A second of heartbeats between keys: time enough to read three pages ahead.
+            for (int i = 0; i < 100; ++i) beats.Beat();
+            beats.Key(vk);
+            beats.Beat();
+        }
+        Globals().player = nullptr;
+        EXPECT_EQ(player.CurrentIndex(), c.shownAtEnd);
+        EXPECT_EQ(player.PageWaits(), c.waits);
+        player.Stop();
+    }
 }
 
 }  // namespace

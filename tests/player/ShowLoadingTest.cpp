@@ -117,10 +117,6 @@ TEST_F(ShowLoadingTest, RefusedShowsSayWhyOnceAndLeaveTheTableEmpty)
         {"only empty slots", [&] { Show s; s.slides = {Slide(), Slide()}; return file(s); }, kErrBadData, kCorrupted},
         {"picture not stored", [&] { Slide s = Stored(); s.hasArchived = false; return file(one(s)); },
          kErrBadData, notStored},
-        {"stored copy missing from the media folder", [&] { return file(one(Stored("C:\\Shows\\TripMedia\\9gone.jpg"))); },
-         kErrBadData, notStored},
-        {"copy named outside the media folder", [&] { return file(one(Stored("C:\\x\\..\\.."))); },
-         kErrBadData, notStored},
         {"link to something other than a file", [&] { Slide s = Stored(); s.archived.kind = 1; return file(one(s)); },
          kErrBadData, ""},
         {"path of 260 characters", [&] { Slide s = Stored(); s.archived.path = std::string(260, 'p'); return file(one(s)); },
@@ -170,6 +166,16 @@ TEST_F(ShowLoadingTest, EdgesThatStillLoad)
     EXPECT_EQ(std::string(table_[0]->TransitionName()), std::string(63, 't'));
     EXPECT_EQ(std::string(table_[0]->PictureLink()->FileSpec().Text()), std::string(259, 'q'));
     DeleteSlides(table_);
+
+    // Stored copies are not looked for while loading: one missing from the media folder, or named
+    // outside it, loads and is found wanting when its page is drawn.
+    for (const char *copy : {"C:\\Shows\\TripMedia\\9gone.jpg", "C:\\x\\..\\.."}) {
+        Show gone;
+        gone.slides = {Stored(copy)};
+        EXPECT_EQ(Load(gone), kNoErr) << copy;
+        EXPECT_TRUE(Notified().empty()) << copy;
+        DeleteSlides(table_);
+    }
 
     // A Mac-style stored copy is found by its leaf, and a file of any extension is read.
     Show mac;
@@ -221,6 +227,13 @@ TEST_F(ShowLoadingTest, FilesThatCannotBeReadGiveTheFileLayersCode)
     EXPECT_EQ(LoadStandAloneShow(&missing, table_, flags_), kErrFileNotFound);
     EXPECT_EQ(LoadStandAloneShow(nullptr, table_, flags_), kErrGeneric);
     EXPECT_TRUE(Notified().empty());
+}
+
+TEST_F(ShowLoadingTest, AFolderIsADamagedShow)
+{
+    CFileSp folder(Path("TripMedia"));
+    EXPECT_EQ(LoadStandAloneShow(&folder, table_, flags_), kErrBadData);
+    EXPECT_EQ(Notified(), std::vector<std::string>{kCorrupted});
 }
 
 TEST(ShowChecksumTest, MatchesTheStoredWord)

@@ -2,12 +2,11 @@
 #include "kelvo/core/CSpoolTable.h"
 
 #include "kelvo/app/CPlatform.h"
+#include "kelvo/app/CTimer.h"
 #include "kelvo/app/CUiDispatcher.h"
 #include "kelvo/app/KelvoSys.h"
 #include "kelvo/backend/CBackend.h"
 #include "kelvo/core/CIntlSupport.h"
-#include "kelvo/backend/offscreen/COffscreenBackend.h"
-#include "kelvo/backend/sdl/CSdlBackend.h"
 #include "kelvo/core/CMemBlock.h"
 #include "kelvo/core/ResultCodes.h"
 #include "kelvo/io/CFileSp.h"
@@ -21,6 +20,7 @@
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <thread>
 
 namespace {
@@ -35,9 +35,6 @@ struct Subscription {
     void *id;
     CHCFProc proc;
 };
-
-// An idle loop pass sleeps this long on the back end's clock, which on offscreen just moves it.
-constexpr uint64_t kIdleMicros = 2000;
 
 struct LoopState {
     CAppl *appl = nullptr;
@@ -87,11 +84,11 @@ void WriteSaid(const std::string &kind, const std::string &text) {
     std::fflush(stderr);
 }
 
-// The interactive part of a message: a box on the SDL back end, nothing headless.
+// The interactive part of a message: a box where the back end can show one, nothing headless.
 void ShowBox(const std::string &text) {
-    if (CSdlBackend *sdl = CSdlBackend::Running()) {
+    if (CBackend *b = CBackend::Get()) {
         std::string title = CAppl::Appl() ? CAppl::Appl()->Name() : std::string("Vorn");
-        sdl->ShowMessage(CIntlSupport::SysToUtf8(title), CIntlSupport::SysToUtf8(text));
+        b->ShowMessage(CIntlSupport::SysToUtf8(title), CIntlSupport::SysToUtf8(text));
     }
 }
 
@@ -132,7 +129,7 @@ void CAppl::Run() {
     CreateEnvironments();
     if (IsRunning()) StartingExtras();
     if (IsRunning()) RunBegin();
-    while (IsRunning()) Pass(true);
+    if (IsRunning()) PassUntil([] { return !IsRunning(); });
     RunEnd();
 }
 
@@ -148,9 +145,9 @@ bool CAppl::LevelStopping() {
     return s.stopRequested || (!s.nested.empty() && *s.nested.back());
 }
 
-void CAppl::Pass(bool mayIdle) {
+bool CAppl::Pass() {
     LoopState &s = S();
-    if (COffscreenBackend *off = COffscreenBackend::Running()) off->LoopStarted();
+    Backend()->PassStarted();
     uint64_t seqBefore = s.nextSeq;
     size_t eventsBefore = s.eventsDispatched;
     RunDeferred();
@@ -172,12 +169,33 @@ void CAppl::Pass(bool mayIdle) {
         sub.proc(sub.id, &parms, &data);
     }
     if (CUiDispatcher *ui = CUiDispatcher::Get()) ui->RepaintAndPresent();
-    bool idle = s.eventsDispatched == eventsBefore && s.nextSeq == seqBefore;
+    bool busy = s.eventsDispatched != eventsBefore || s.nextSeq != seqBefore;
     {
         std::lock_guard<std::mutex> g(s.lock);
-        idle = idle && s.deferred.empty();
+        busy = busy || !s.deferred.empty();
     }
-    if (mayIdle && idle && !LevelStopping()) Backend()->SleepMicros(kIdleMicros);
+    return busy;
+}
+
+bool CAppl::PassUntil(const std::function<bool()> &done, uint64_t untilMicros) {
+    if (!IsMainThread()) return false;
+    for (;;) {
+        const bool busy = Pass();
+        if (done()) return true;
+        uint64_t slice = kIdleMicros;
+        // The clock is read only for a time: on the driven clock every reading moves it.
+        if (untilMicros != kNoDeadline) {
+            const uint64_t now = CTimer::NowMicros();
+            if (now >= untilMicros) return false;
+            slice = std::min(slice, untilMicros - now);
+        }
+        if (!busy) WaitForInput(slice);
+    }
+}
+
+void CAppl::WaitForInput(uint64_t maxMicros) {
+    if (IsMainThread()) Backend()->WaitForInput(maxMicros);
+    else CTimer::SleepMicros(maxMicros);
 }
 
 void CAppl::RunDeferred() {
@@ -317,13 +335,24 @@ void CAppl::Say(const char *kind, const std::string &text) {
     WriteSaid(k, text);
 }
 
+bool CAppl::SaySeamOnce(const std::string &name) {
+    static std::mutex lock;
+    static std::set<std::string> said;
+    {
+        std::lock_guard<std::mutex> g(lock);
+        if (!said.insert(name).second) return false;
+    }
+    Say("seam", name);
+    return true;
+}
+
 const std::vector<std::pair<std::string, std::string>> &CAppl::Said() { return S().said; }
 
 void CAppl::ClearSaid() { S().said.clear(); }
 
 long CAppl::Heartbeat(int, int, int) {
     if (!IsMainThread()) return kErrState;
-    Pass(false);
+    Pass();
     return kNoErr;
 }
 
@@ -333,7 +362,7 @@ long CAppl::RunModal(int, int) {
     bool stop = false;
     s.nested.push_back(&stop);
     ++s.modalRuns;
-    while (!stop && !s.stopRequested) Pass(true);
+    if (!s.stopRequested) PassUntil([&] { return stop || S().stopRequested; });
     --s.modalRuns;
     s.nested.erase(std::find(s.nested.begin(), s.nested.end(), &stop));
     return kNoErr;

@@ -11,6 +11,7 @@
 #include "kelvo/core/KelvoEvents.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -79,8 +80,20 @@ public:
     // Runs later from the loop, in posting order, at the start of a pass; one posted while deferred calls
     // run waits for the next pass. Safe from any thread.
     static long PostToASQ(CDeferredProc proc, CCFEntryParms *parms);
-    // Exactly one pass of the loop, from inside a callback. 15 off the main thread.
+    // Exactly one pass of the loop, from inside a callback; it never waits. 15 off the main thread.
     static long Heartbeat(int a = 1, int b = 1, int c = 0);
+    // Loop passes until `done` holds or the clock (CTimer's) reaches `untilMicros`: the one way to wait
+    // inside a callback. `done` is asked after every pass, so at least one pass is made. After a pass
+    // that dispatched nothing the loop waits for input, at most an idle slice and never past the time,
+    // rather than spinning. True when `done` held; false at the time, and at once off the main thread.
+    static constexpr uint64_t kNoDeadline = UINT64_MAX;
+    // The longest wait after an idle pass, and between the polls of a loop that reads input itself;
+    // offscreen it is what such a wait moves the clock.
+    static constexpr uint64_t kIdleMicros = 2000;
+    static bool PassUntil(const std::function<bool()> &done, uint64_t untilMicros = kNoDeadline);
+    // Returns once input is waiting or maxMicros later; on the driven clock exactly a sleep. A plain
+    // sleep off the main thread.
+    static void WaitForInput(uint64_t maxMicros);
     // A nested loop until StopNested (or Stop). 15 off the main thread.
     static long RunModal(int a = 1, int b = 1);
     // Ends the innermost nested run; nothing when none runs.
@@ -99,6 +112,9 @@ public:
     // Records the text and writes "vorn: <kind>: <text>" to stderr (kinds: notify, tell, beep, ask, fatal);
     // off the main thread it is queued for the next loop pass.
     static void Say(const char *kind, const std::string &text);
+    // Says "seam" with the name the first time the name comes in this run, and true then: a stand-in
+    // for what a later part of the program builds tells so once. Safe from any thread.
+    static bool SaySeamOnce(const std::string &name);
     static const std::vector<std::pair<std::string, std::string>> &Said();
     static void ClearSaid();
     static bool IsMainThread();
@@ -140,7 +156,8 @@ public:
     const std::string &Name() const { return name_; }
 
 private:
-    static void Pass(bool mayIdle);
+    // One pass; true when it dispatched an event or posted a deferred call.
+    static bool Pass();
     static void RunDeferred();
     static void ShowQueued();
     static void DispatchEvent(const BackendEvent &event);

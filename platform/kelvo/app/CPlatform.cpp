@@ -122,6 +122,11 @@ long CPlatform::ResolveApplRelative(const char *text, CFileSp &spec) {
 
 CiRect CPlatform::KelvoDesktop() { return Backend()->Desktop(); }
 
+bool CPlatform::HasNativeDialogs() {
+    CBackend *b = CBackend::Get();
+    return b && b->HasNativeDialogs();
+}
+
 bool CPlatform::IsFrontProcess() { return Backend()->IsFrontProcess(); }
 
 bool CPlatform::Minimized() { return Backend()->Minimized(); }

@@ -42,6 +42,8 @@ public:
     static long GetDirectory(const char *prompt, CFileSp &folder);
 
     static CiRect KelvoDesktop();
+    // The system's own dialogs (file chooser, print dialog) can be shown: a real window is up.
+    static bool HasNativeDialogs();
     static bool IsFrontProcess();
     static bool Minimized();
     static void *AppInstance();

@@ -3,7 +3,6 @@
 #include "kelvo/app/CAppl.h"
 #include "kelvo/backend/CBackend.h"
 #include "kelvo/core/CIntlSupport.h"
-#include "kelvo/backend/sdl/CSdlBackend.h"
 
 #include <atomic>
 #include <cstdio>
@@ -37,6 +36,6 @@ void Fatality_(const char *text) {
     std::string t = text ? text : "";
     std::fprintf(stderr, "vorn: fatal: %s\n", CIntlSupport::SysToUtf8(t).c_str());
     std::fflush(stderr);
-    if (CSdlBackend *sdl = CSdlBackend::Running()) sdl->ShowMessage("Vorn", CIntlSupport::SysToUtf8(t));
+    if (CBackend *b = CBackend::Get()) b->ShowMessage("Vorn", CIntlSupport::SysToUtf8(t));
     std::_Exit(1);
 }

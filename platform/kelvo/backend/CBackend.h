@@ -51,6 +51,16 @@ public:
 
     virtual uint64_t NowMicros() = 0;
     virtual void SleepMicros(uint64_t micros) = 0;
+    // Returns once input is waiting or at most `maxMicros` later. The SDL back end sleeps on the system's
+    // queue; offscreen the driven clock moves exactly as SleepMicros(maxMicros) moves it.
+    virtual void WaitForInput(uint64_t maxMicros) = 0;
+
+    // A box with the text and an OK button over the window (UTF-8); false when none can be shown.
+    virtual bool ShowMessage(const std::string &title, const std::string &utf8Text) = 0;
+    // The system's own dialogs (the file chooser, the print dialog) can be shown over the window.
+    virtual bool HasNativeDialogs() const = 0;
+    // Called by the application's loop at the start of every pass.
+    virtual void PassStarted() {}
 
     virtual void Beep() = 0;
     virtual void ShowPointer(bool shown) = 0;

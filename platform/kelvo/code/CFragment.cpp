@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 
 #include <map>
+#include <new>
 #include <mutex>
 
 namespace {
@@ -58,16 +59,36 @@ CFragment::CFragment(long &code, const char *name, const char *) {
         code = kErrFileNotFound;
         return;
     }
+    code = Open();
+}
+
+std::unique_ptr<CFragment> CFragment::LoadFile(long &code, const std::string &path) {
+    std::unique_ptr<CFragment> fragment(new (std::nothrow) CFragment());
+    if (!fragment) {
+        code = kErrMemory;
+        return nullptr;
+    }
+    fragment->path_ = path;
+    struct stat st{};
+    if (path.empty() || stat(path.c_str(), &st) != 0) {
+        fragment->error_ = "no library \"" + path + "\"";
+        code = kErrFileNotFound;
+        return fragment;
+    }
+    code = fragment->Open();
+    return fragment;
+}
+
+long CFragment::Open() {
     dlerror();
     handle_ = dlopen(path_.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!handle_) {
         const char *why = dlerror();
         error_ = why ? why : "the library could not be loaded";
-        code = kErrBadData;
-        return;
+        return kErrBadData;
     }
     valid = 1;
-    code = kNoErr;
+    return kNoErr;
 }
 
 CFragment::~CFragment() {

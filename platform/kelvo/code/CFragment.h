@@ -3,6 +3,7 @@
 
 #include "kelvo/core/CBaseObject.h"
 
+#include <memory>
 #include <string>
 
 class CFragment : public CBaseObject {
@@ -11,6 +12,8 @@ public:
     // The name may be a path, a title that MapTitle registered, or an application-relative text such as
     // "ornaos\trans\Cut"; ".dll" becomes ".so" and ".so" is tried when the name has no extension.
     CFragment(long &code, const char *name, const char *unused = "");
+    // Loads exactly the file at the POSIX path, as a folder walk found it; codes as above.
+    static std::unique_ptr<CFragment> LoadFile(long &code, const std::string &path);
     ~CFragment() override;
     CFragment(const CFragment &) = delete;
     CFragment &operator=(const CFragment &) = delete;
@@ -35,6 +38,10 @@ public:
     static std::string Locate(const std::string &name);
 
 private:
+    CFragment() = default;
+    // Opens path_; code as the constructors give it.
+    long Open();
+
     void *handle_ = nullptr;
     std::string path_;
     std::string error_;

@@ -39,6 +39,10 @@ public:
     bool CommandDown() const override { return KeyDown(17) || KeyDown(91); }
     uint64_t NowMicros() override { return now_.fetch_add(pollStep_) + pollStep_; }
     void SleepMicros(uint64_t micros) override { now_.fetch_add(micros); }
+    void WaitForInput(uint64_t maxMicros) override { now_.fetch_add(maxMicros); }
+    bool ShowMessage(const std::string &, const std::string &) override { return false; }
+    bool HasNativeDialogs() const override { return false; }
+    void PassStarted() override { LoopStarted(); }
     void Beep() override { ++beeps_; }
     void ShowPointer(bool shown) override { pointerShown_ = shown; }
     bool IsFrontProcess() const override { return front_; }

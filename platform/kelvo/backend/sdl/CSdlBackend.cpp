@@ -5,6 +5,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -261,5 +262,21 @@ uint64_t CSdlBackend::NowMicros() {
 }
 
 void CSdlBackend::SleepMicros(uint64_t micros) { std::this_thread::sleep_for(std::chrono::microseconds(micros)); }
+
+void CSdlBackend::WaitForInput(uint64_t maxMicros) {
+    if (!queue_.empty() || maxMicros == 0) return;
+    // SDL waits in whole milliseconds; a shorter wait is a plain sleep.
+    if (maxMicros < 1000) {
+        SleepMicros(maxMicros);
+        return;
+    }
+    SDL_WaitEventTimeout(nullptr, int(std::min<uint64_t>(maxMicros / 1000, 1u << 30)));
+}
+
+bool CSdlBackend::HasNativeDialogs() const {
+    // The system's dialogs open on the same display SDL uses; SDL's headless drivers have none.
+    const char *driver = SDL_GetCurrentVideoDriver();
+    return driver && (std::strcmp(driver, "x11") == 0 || std::strcmp(driver, "wayland") == 0);
+}
 
 void CSdlBackend::ShowPointer(bool shown) { SDL_ShowCursor(shown ? SDL_ENABLE : SDL_DISABLE); }

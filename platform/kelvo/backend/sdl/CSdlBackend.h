@@ -39,6 +39,9 @@ public:
     bool CommandDown() const override;
     uint64_t NowMicros() override;
     void SleepMicros(uint64_t micros) override;
+    void WaitForInput(uint64_t maxMicros) override;
+    bool ShowMessage(const std::string &title, const std::string &utf8Text) override;
+    bool HasNativeDialogs() const override;
     void Beep() override {}
     void ShowPointer(bool shown) override;
     bool IsFrontProcess() const override { return front_; }
@@ -47,8 +50,6 @@ public:
     SDL_Window *Window() const { return window_; }
     // The window's current picture as the renderer holds it (width x height words); false when none.
     bool ReadBack(std::vector<uint32_t> &pixels, int32_t &width, int32_t &height);
-    // A message box over the window; false when it could not be shown.
-    bool ShowMessage(const std::string &title, const std::string &utf8Text);
 
 private:
     void Translate(const SDL_Event &e);
