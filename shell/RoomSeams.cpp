@@ -1,6 +1,7 @@
 #include "shell/RoomSeams.h"
 
 #include "collect/CFilmstrip.h"
+#include "collect/CInRoom.h"
 #include "collect/CNanoFilmstrip.h"
 #include "effects/CPrintPreview.h"
 #include "effects/CWWWDialog.h"
@@ -15,7 +16,10 @@
 #include "shell/kit/AppString.h"
 #include "shell/CInOutRoomButtons.h"
 #include "collect/CMainMenu.h"
+#include "shell/CGetPutFile.h"
 #include "shell/CRoomData.h"
+#include "shell/DocumentCommands.h"
+#include "shell/RoomHelpers.h"
 #include "shell/RoomSystem.h"
 
 #include <string>
@@ -34,13 +38,13 @@ long RoomButton(CElement *room, CElement **taken, C2iVector, const CPlatformEven
     return kNoErr;
 }
 
-CInOutRoomButtons *MakePanel(CElement *room, const char *containerName, long outMode)
+CInOutRoomButtons *MakePanel(CElement *container, long outMode)
 {
-    CElement *container = room ? room->FindByPathName(containerName) : nullptr;
     auto *panel = new (std::nothrow) CInOutRoomButtons;
     if (!panel) return nullptr;
     if (long err = panel->Setup(container, outMode, 1)) {
-        CAppl::Say("rooms", std::string(containerName) + ": error " + std::to_string(err));
+        CAppl::Say("rooms", std::string(outMode ? "outButtonsContainer" : "inButtonsContainer") + ": error " +
+                                std::to_string(err));
         delete panel;
         return nullptr;
     }
@@ -107,21 +111,6 @@ void SetUpWebExport(CElement *outRoom)
 
 } // namespace
 
-long EnterInRoom(CCFEntryParms *)
-{
-    // The in room's own entry (subsystem 4) comes later; it takes the pebble surface as this does.
-    CAppl::SaySeamOnce("EnterInRoom");
-    if (g_inButtons) g_inButtons->AttachPebbleTable(UnparkPebbleTable());
-    return kNoErr;
-}
-
-long LeaveInRoom(CCFEntryParms *)
-{
-    CAppl::SaySeamOnce("LeaveInRoom");
-    if (g_inButtons) g_inButtons->DetachPebbleTable();
-    ParkPebbleTable();
-    return kNoErr;
-}
 
 // Until the seq room sets itself up, its first entry makes the big filmstrip (the animate room makes it
 // through its own service), and the big filmstrip shows while the seq room does: the animate room has
@@ -160,17 +149,55 @@ long LeaveOutRoom(CCFEntryParms *)
 
 void ResetSeqPointerMode() { CAppl::SaySeamOnce("SeqPointerMode"); }
 
-long SetUpInRoom(CElement *mapRoom)
+void SetUpRoomPresses(CElement *mapRoom)
 {
-    // Only the button panel and the menus: the pebbles, floater, help and command-line files come with
-    // the in room itself.
-    CAppl::SaySeamOnce("SetUpInRoom");
-    if (!mapRoom) return kErrNotFound;
-    if (!TheMainMenu) CreateMainMenus(mapRoom);
-    for (const char *name : {"in room", "seq room", "animate room", "out room"})
-        if (CElement *room = mapRoom->FindByPathName(name)) room->SetButtonHandler(RoomButton);
-    if (!g_inButtons) g_inButtons = MakePanel(mapRoom->FindByPathName("in room"), "inButtonsContainer", 0);
-    return kNoErr;
+    for (const char *name : {"seq room", "animate room", "out room"})
+        if (CElement *room = mapRoom ? mapRoom->FindByPathName(name) : nullptr) room->SetButtonHandler(RoomButton);
+}
+
+void InstallInRoomHost()
+{
+    CInRoomHost host;
+    host.makeButtonPanel = [](CElement *container) {
+        if (!g_inButtons) g_inButtons = MakePanel(container, 0);
+        return g_inButtons ? long(kNoErr) : long(kErrNotFound);
+    };
+    host.deleteButtonPanel = [] {
+        delete g_inButtons;
+        g_inButtons = nullptr;
+    };
+    host.hasButtonPanel = [] { return g_inButtons != nullptr; };
+    host.resetLabels = [](long keep) { return g_inButtons ? g_inButtons->ResetLabels(keep) : long(kNoErr); };
+    host.attachSurface = [] {
+        if (g_inButtons) g_inButtons->AttachPebbleTable(UnparkPebbleTable());
+    };
+    host.detachSurface = [] {
+        if (g_inButtons) g_inButtons->DetachPebbleTable();
+        ParkPebbleTable();
+    };
+    host.builderShown = BuilderPanelShown;
+    host.hideBuilder = [] { SetBuilderPanelShown(0); };
+    // The show builder's widget comes with the builder: until then there is none.
+    host.hasBuilderWidget = [] {
+        CAppl::SaySeamOnce("CSSCWidget");
+        return false;
+    };
+    host.chooseShowFile = [](CFileSp &spec) -> long {
+        CGetPutFile dialog;
+        char types[2][8];
+        CGetPutFile::MakeTypeName(types[0], "Oshw", "shw");
+        CGetPutFile::MakeTypeName(types[1], "Osas", "sas");
+        const char *names[2] = {types[0], types[1]};
+        uint8_t cancelled = 0;
+        if (long err = dialog.GetFile(spec, cancelled, 2, names, "Show Sequence (*.SHW *.SAS)")) return err;
+        return cancelled ? long(kErrCancelled) : long(kNoErr);
+    };
+    host.refreshFilmstrips = [] {
+        RefreshFilmstrips();
+        return long(kNoErr);
+    };
+    host.resetSortPanelHighlight = ResetSortPanelHighlight;
+    SetInRoomHost(host);
 }
 
 long SetUpOutRoom(CElement *mapRoom)
@@ -181,7 +208,7 @@ long SetUpOutRoom(CElement *mapRoom)
     CElement *outRoom = mapRoom ? mapRoom->FindByPathName("out room") : nullptr;
     if (!outRoom) return kErrNotFound;
     if (!g_outButtons) {
-        g_outButtons = MakePanel(outRoom, "outButtonsContainer", 1);
+        g_outButtons = MakePanel(outRoom->FindByPathName("outButtonsContainer"), 1);
         if (g_outButtons) {
             g_outButtons->bigButtons[3]->SetButtonHandler(OnOutPrintSlide);
             g_outButtons->bigButtons[4]->SetButtonHandler(OnOutPrintAll);
@@ -194,17 +221,8 @@ long SetUpOutRoom(CElement *mapRoom)
     return preview ? preview->Init(panel, 0) : kErrMemory;
 }
 
-long SaveInRoomState(long) { CAppl::SaySeamOnce("SaveInRoomState"); return kNoErr; }
 long SaveSeqRoomState(long) { CAppl::SaySeamOnce("SaveSeqRoomState"); return kNoErr; }
 long SaveOutRoomState(long) { CAppl::SaySeamOnce("SaveOutRoomState"); return kNoErr; }
-
-void TearDownInRoom()
-{
-    CAppl::SaySeamOnce("TearDownInRoom");
-    delete g_inButtons;
-    g_inButtons = nullptr;
-    DestroyMainMenus();
-}
 
 void TearDownSeqRoom() { CAppl::SaySeamOnce("TearDownSeqRoom"); }
 

@@ -14,9 +14,7 @@ struct CCFEntryParms;
 
 namespace RoomSeams {
 
-// Enter and leave callbacks of the in, seq and out rooms, called by the map element.
-long EnterInRoom(CCFEntryParms *parms);
-long LeaveInRoom(CCFEntryParms *parms);
+// Enter and leave callbacks of the seq and out rooms, called by the map element.
 long EnterSeqRoom(CCFEntryParms *parms);
 long LeaveSeqRoom(CCFEntryParms *parms);
 long EnterOutRoom(CCFEntryParms *parms);
@@ -24,13 +22,15 @@ long LeaveOutRoom(CCFEntryParms *parms);
 
 // The seq room's pointer mode back to standard.
 void ResetSeqPointerMode();
-// First-time set-up of the in room (below the in room element) and of the out room (below the map).
-long SetUpInRoom(CElement *mapRoom);
+// The seq, animate and out rooms pass their presses to the main menu first (the in room has its own).
+void SetUpRoomPresses(CElement *mapRoom);
+// What the in room (collect/CInRoom.h) asks of the shell: the button panel, the surface's home, the
+// builder, the dialogs.
+void InstallInRoomHost();
+// First-time set-up of the out room (below the map).
 long SetUpOutRoom(CElement *mapRoom);
-long SaveInRoomState(long location);
 long SaveSeqRoomState(long location);
 long SaveOutRoomState(long location);
-void TearDownInRoom();
 void TearDownSeqRoom();
 void TearDownOutRoom();
 

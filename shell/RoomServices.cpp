@@ -113,6 +113,8 @@ void InstallRoomServices()
     menus.printSlides = RoomSeams::PrintSlides;
     SetMenuServices(menus);
 
+    RoomSeams::InstallInRoomHost();
+
     CAnimateRoomServices animate = AnimateRoomServices();
     animate.postPlayShow = PostPlayShow;
     animate.closeRoomPopups = CloseRoomPopups;

@@ -1,6 +1,7 @@
 #include "shell/RoomSystem.h"
 
 #include "collect/CFilmstrip.h"
+#include "collect/CInRoom.h"
 #include "collect/CNanoFilmstrip.h"
 #include "effects/AnimateRoom.h"
 #include "effects/EditRoomState.h"
@@ -118,9 +119,9 @@ long InitRooms()
     g_appName->SetButtonHandler(AppNameClick);
     g_appName->SetHeartbeatHandler(AppNameHover);
 
-    static const CElEntryProc kEnter[4] = {RoomSeams::EnterInRoom, RoomSeams::EnterSeqRoom, AnimateRoomEnter,
+    static const CElEntryProc kEnter[4] = {EnterInRoom, RoomSeams::EnterSeqRoom, AnimateRoomEnter,
                                            RoomSeams::EnterOutRoom};
-    static const CElEntryProc kLeave[4] = {RoomSeams::LeaveInRoom, RoomSeams::LeaveSeqRoom, AnimateRoomLeave,
+    static const CElEntryProc kLeave[4] = {LeaveInRoom, RoomSeams::LeaveSeqRoom, AnimateRoomLeave,
                                            RoomSeams::LeaveOutRoom};
     for (int i = 0; i < 4; ++i) {
         g_rooms[i] = g_map->FindByPathName(kRoomNames[i]);
@@ -189,7 +190,8 @@ long InitRooms()
     SetRoomData(roomData);
     if (!roomData || !roomData->Valid()) return kErrMemory;
     CreateSoundMgr();
-    if (long err = RoomSeams::SetUpInRoom(g_map)) return err;
+    RoomSeams::SetUpRoomPresses(g_map);
+    if (long err = SetUpInRoom()) return err;
 
     long room = 0;
     LoadMapRoomState(room, 0);
@@ -201,12 +203,12 @@ void TermRooms()
 {
     if (g_map) g_map->SetCustomCallback(nullptr);
     SaveMapRoomState(0);
-    RoomSeams::SaveInRoomState(0);
+    SaveInRoomState(nullptr);
     RoomSeams::SaveSeqRoomState(0);
     SaveEditRoomState(nullptr);
     RoomSeams::SaveOutRoomState(0);
 
-    RoomSeams::TearDownInRoom();
+    TearDownInRoom();
     RoomSeams::TearDownSeqRoom();
     RoomSeams::TearDownOutRoom();
     TearDownAnimateRoom();

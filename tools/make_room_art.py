@@ -488,6 +488,36 @@ def small_button_art(name, w, h, kind):
     return png(name, w, h, px)
 
 
+def close_art(name, w, h):
+    """The info panel's close button: a light cross on a slate disc."""
+    def px(x, y):
+        inside = max(0.0, min(1.0, w / 2 - math.hypot(x + 0.5 - w / 2, y + 0.5 - h / 2) + 0.5))
+        u, v = x + 0.5 - w / 2, y + 0.5 - h / 2
+        cross = 1.0 if (abs(u - v) < 1.1 or abs(u + v) < 1.1) and abs(u) < w / 4 + 0.5 else 0.0
+        return mix(SLATE, MARK, cross) + (230 * inside,)
+    return png(name, w, h, px)
+
+
+def in_room_panels():
+    """The in room's info panel (the pebble under the pointer), its preferences panel and its help line.
+    Both panels keep to the room's lower right corner and can be dragged."""
+    info_face = panel("in_info_panel.png", 300, 100, alpha=235)
+    prefs_face = panel("in_prefs_panel.png", 300, 100, alpha=235)
+    rows = [("filename text", 26), ("filesize text", 46), ("filechannels text", 64), ("filemode text", 82)]
+    info = image("info panel", [0, 0, 100, 300], [info_face], positioner={"anchor": [1, 1], "offset": [-20, -30]},
+                 children=[text("info title", [4, 12, 22, 240], "Under the pointer", "dialog label", origin=[0, 13])] +
+                 [text(n, [top - 14, 12, top + 4, 290], "", "info text", origin=[0, 13]) for n, top in rows] +
+                 [image("info button 0", [6, 274, 24, 292], [close_art("in_info_close.png", 18, 18)])])
+    prefs = image("prefs panel", [0, 0, 100, 300], [prefs_face], visible=False,
+                  positioner={"anchor": [1, 1], "offset": [-20, -30]}, children=[
+        text("prefs title", [4, 12, 22, 240], "Preferences", "dialog label", origin=[0, 13]),
+        text("prefs line", [30, 12, 48, 290], "File names follow the pointer: see the main menu", "info text",
+             origin=[0, 13])])
+    help_line = text("help", [70, 160, 100, 560], "Drop pictures, movies and shows here, or use the buttons",
+                     "help text", origin=[0, 20])
+    return [info, prefs, help_line]
+
+
 BIG_FRAME = []
 
 
@@ -586,6 +616,8 @@ def main():
         "dialog slot": {"size": 13, "colour": [255, 20, 24, 32]},
         "dialog button": {"size": 12, "colour": [255, 230, 234, 240]},
         "frame number": {"size": 11, "colour": [255, 214, 220, 230]},
+        "info text": {"size": 11, "colour": [255, 214, 220, 230]},
+        "help text": {"size": 12, "colour": [200, 150, 160, 178]},
         "strip counter": {"size": 13, "colour": [255, 255, 255, 255]},
         # The web dialog's text entry canvas takes its style by this name.
         "textEntryBox": {"size": 13, "colour": [255, 20, 24, 32]},
@@ -622,12 +654,16 @@ def main():
 
     rooms = container("map room", [0, 0, 600, 800], [
         room("in room", "collect", [button_panel("in", IN_LABELS, ICONS[:6], "SHOW BUILDER"), filmstrip(),
-                                    container("floater", [0, 0, 60, 60], visible=False)], "in"),
+                                    container("floater", [0, 0, 60, 60], visible=False)] + in_room_panels(), "in"),
         room("seq room", "sequence", [], "seq"),
         room("animate room", "animate", animate, "animate"),
         room("out room", "output", [button_panel("out", OUT_LABELS, ICONS[6:], "PRINT PREVIEW"), web_dialog(),
                                     printing["elements"]["printPreview"]], "out"),
         pebbles, paths,
+        # Where the in room scatters new imports: the pebble surface's place, less a margin the program keeps.
+        container("loaderLayer", [0, 0, 600, 800], [
+            container("positioningContainer", [56, 10, 590, 580], positioner={"relSize": [0.6, 0.9], "offset": [10, 56]})],
+            visible=False, positioner=FULL),
     ], positioner=FULL, priority=10, userData=[0, 0, 0, 0], kind="map")
 
     ind = [solid("pr_left.png", 4, 10, AMBER + (255,)), solid("pr_mid.png", 352, 10, AMBER + (255,)),
@@ -686,7 +722,10 @@ def main():
         },
         "images": images, "styles": styles,
         "elements": dict({"murv gradient": gradient, "printText": printing["elements"]["printText"],
-                          "center frame": big_frame("center frame", [8, 0, 104, 96])}, **animate_elements),
+                          "center frame": big_frame("center frame", [8, 0, 104, 96]),
+                          # The name balloon that follows the pointer over the in room's pebbles.
+                          "pebble name": text("pebble name", [0, 0, 20, 100], "", "info text", origin=[6, 14],
+                                              fill=[225, 34, 40, 52])}, **animate_elements),
         "canvases": {"ornashow": canvas, "splash screen": splash},
     }
     with open(os.path.join(DATA, "ornashow.dat"), "w") as f:

@@ -22,9 +22,9 @@ namespace {
 
 const std::vector<std::string> kStartAndQuit = {
     "CreateDragNDrop", "SeqPointerMode", "CSettingsDialog2", "CPlaybackShortcuts", "CPebbleSysOps", "CDesktop",
-    "SetUpOutRoom", "SetUpInRoom", "CSSCWidget", "AVIFileInit", "EnterInRoom",
-    "AVIFileExit", "SaveInRoomState", "SaveSeqRoomState", "SaveOutRoomState",
-    "TearDownInRoom", "TearDownSeqRoom", "TearDownOutRoom", "DeleteDragNDrop"};
+    "SetUpOutRoom", "CSSCWidget", "PebbleScatter", "CDragNDrop::HandleDroppedFiles_From_StringOfPathnames",
+    "AVIFileInit", "CPebbleSysOps::UpdatePriorityRange", "PebbleHoverFlag", "AVIFileExit", "SaveSeqRoomState",
+    "SaveOutRoomState", "TearDownSeqRoom", "TearDownOutRoom", "DeleteDragNDrop"};
 
 class VornStudio : public ::testing::Test {
 protected:
@@ -190,8 +190,8 @@ TEST_F(VornStudio, ShowsTheRoomsAndKeepsTheMapRoomBlock)
     env_["VORN_SCRIPT"] = (dir_ / "rooms.vs").string();
     EXPECT_EQ(Wait(Start({})), 0);
     std::string err = Err();
-    // The seq room is not set up yet; the in room and the out room have their own parts still to come.
-    for (const char *seam : {"EnterInRoom", "LeaveInRoom", "EnterSeqRoom", "EnterOutRoom"})
+    // The seq room and the out room have their own parts still to come.
+    for (const char *seam : {"EnterSeqRoom", "EnterOutRoom"})
         EXPECT_NE(err.find(std::string("vorn: seam: ") + seam + "\n"), std::string::npos) << seam;
     std::vector<uintmax_t> sizes;
     for (const char *shot : {"in.png", "seq.png", "animate.png", "out.png"}) {
