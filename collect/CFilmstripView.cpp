@@ -66,6 +66,18 @@ void HoldPass()
     CTimer::SleepMicros(1000);
 }
 
+// A wait of a hold loop: at least one pass of the framework, then passes until the time is up or keep
+// says no; never sleeping past the time, so short waits stay short.
+template <typename Keep> void PassFor(int64_t micros, Keep keep)
+{
+    CTimer waited;
+    do {
+        CAppl::Heartbeat(1, 1, 0);
+        const int64_t left = micros - waited.DeltaMicroSeconds();
+        if (left > 0) CTimer::SleepMicros(uint64_t(std::min<int64_t>(left, 1000)));
+    } while (waited.DeltaMicroSeconds() < micros && keep());
+}
+
 } // namespace
 
 uint8_t CFilmstrip::FrameNumbersHidden() { return g_numbersHidden; }
@@ -372,17 +384,15 @@ long CFilmstrip::PressOnFrame(CElement *thumbContainer, C2iVector local, const C
 void CFilmstrip::AutoScrollWait(int64_t ms, CElement *drag, int32_t startX, C2iVector press, bool right)
 {
     const int32_t width = container->Location().Width();
-    CTimer waited;
-    while (waited.DeltaMilliSeconds() < ms && CPlatform::ButtonDown()) {
+    PassFor(ms * 1000, [&] {
+        if (!CPlatform::ButtonDown()) return false;
         C2iVector now = CPlatform::PointerLoc();
         CiRect r = drag->Location();
         const int32_t left = startX + (now.x - press.x);
         if (left != r.left) drag->SetLocation(CiRect(r.top, left, r.bottom, left + r.Width()), 1);
         r = drag->Location();
-        const bool inZone = right ? (r.left >= kScrollZone && r.right > width - kScrollZone) : r.left < kScrollZone;
-        if (!inZone) return;
-        HoldPass();
-    }
+        return right ? (r.left >= kScrollZone && r.right > width - kScrollZone) : r.left < kScrollZone;
+    });
 }
 
 long CFilmstrip::DragFrameLoop(long &position, CElement *drag, C2iVector press)
@@ -541,8 +551,7 @@ long CFilmstrip::HeldArrowLoop(bool right)
     HideFrameNumbers(1, 1);
     double interval = double(kFirstIntervalMs);
     auto wait = [&]() {
-        CTimer waited;
-        while (waited.DeltaMicroSeconds() < int64_t(interval * 1000.0) && CPlatform::ButtonDown()) HoldPass();
+        PassFor(int64_t(interval * 1000.0), [] { return CPlatform::ButtonDown(); });
         interval *= kIntervalFactor;
     };
     while (CPlatform::ButtonDown()) {
