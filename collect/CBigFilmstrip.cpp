@@ -10,6 +10,7 @@
 #include "kelvo/app/KelvoSys.h"
 #include "kelvo/core/CMemPool.h"
 #include "kelvo/ui/CCanvas.h"
+#include "kelvo/ui/CDragRecord.h"
 #include "kelvo/ui/CImElement.h"
 #include "kelvo/ui/CResourceEnv.h"
 #include "kelvo/ui/CTxElement.h"
@@ -134,6 +135,12 @@ long ContainerHeartbeat(CElement *, C2iVector)
     return 0;
 }
 
+long ContainerDrop(CElement *e, CElement **dropElement, C2iVector point, CDragRecord &record)
+{
+    if (CFilmstrip *big = Big()) big->DropOnStrip(e, dropElement, point, record);
+    return 0;
+}
+
 CElement *Child(CElement *parent, const char *name) { return parent ? parent->FindByPathName(name) : nullptr; }
 
 } // namespace
@@ -225,7 +232,7 @@ long CFilmstrip::BuildElements(CElement *root)
     resetButton->SetHeartbeatHandler(ButtonHover);
     container->SetButtonHandler(ContainerButton);
     container->SetHeartbeatHandler(ContainerHeartbeat);
-    // The drop of pebbles on the strip comes with the pebbles.
+    container->SetDropHandler(ContainerDrop);
     return 0;
 }
 

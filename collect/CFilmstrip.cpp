@@ -82,11 +82,6 @@ CFilmstrip::~CFilmstrip()
 long CFilmstrip::BuildThumbs() { return 0; }
 long CFilmstrip::SequenceChanged() { return 0; }
 
-long CFilmstrip::DropOnStrip()
-{
-    CAppl::SaySeamOnce("CFilmstrip::DropOnStrip");
-    return 0;
-}
 
 long CFilmstrip::RepaintIfFlagged()
 {

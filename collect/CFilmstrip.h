@@ -14,6 +14,7 @@
 class CElement;
 class CImElement;
 class CResourceEnv;
+struct CDragRecord;
 class CSeqElement;
 
 using CSlideTable = CDynTable<CSeqElement *>;
@@ -55,7 +56,9 @@ public:
     virtual long SequenceChanged();
     virtual long HeldArrowLeft();
     virtual long HeldArrowRight();
-    virtual long DropOnStrip();
+    // The drop handler of both containers: pebbles dropped on the strip join the sequence. Anything else,
+    // or a drop outside the container, changes nothing.
+    virtual long DropOnStrip(CElement *element, CElement **dropElement, C2iVector point, CDragRecord &record);
     virtual long RepaintIfFlagged();
     virtual long DeselectAllOnClick();
     // A press on a frame's thumb container: a click when released within the hold time, else a drag.

@@ -6,7 +6,9 @@
 #include "collect/CEditMenu.h"
 #include "collect/CMainMenu.h"
 #include "collect/CNanoFilmstrip.h"
+#include "collect/CPebbleSysOps.h"
 #include "collect/CollectSeams.h"
+#include "collect/PebbleGlobals.h"
 #include "collect/FileKinds.h"
 #include "collect/SequenceUndo.h"
 #include "engine/common/CImFlip.h"
@@ -17,6 +19,7 @@
 #include "kelvo/app/KelvoSys.h"
 #include "kelvo/core/CMath.h"
 #include "kelvo/ui/CCanvas.h"
+#include "kelvo/ui/CDragRecord.h"
 #include "kelvo/ui/CImElement.h"
 #include "kelvo/ui/CTxElement.h"
 #include "shell/kit/DialogPanel.h"
@@ -574,6 +577,35 @@ long CFilmstrip::HeldArrowLoop(bool right)
         nano->SetCurrentIndex(firstVisible + std::max<int32_t>(0, highlightedFrame));
     RedrawNow();
     if (this == GetFilmstrip()) CollectSeams::PostPanelRefresh();
+    return 0;
+}
+
+// ---- pebbles dropped on a strip
+
+long CFilmstrip::DropOnStrip(CElement *, CElement **dropElement, C2iVector point, CDragRecord &record)
+{
+    if (!valid || !Live(container) || !container->Shown()) return 0;
+    // Only the drop that ends a pebble drag; the drag's start tells the handlers under the press too.
+    if (record.kind != CDragRecord::kPebbleKind || record.subtype != 2 || record.phase != CDragRecord::kPhaseDrop)
+        return 0;
+    if (!Live(record.source) || record.items.empty() || !InsideLocal(container, point)) return 0;
+    CPebbleSysOps *ops = PebbleOps();
+    if (!ops) return 0;
+    for (CDragItem &item : record.items)
+        if (Live(item.element) && item.element->Parent() == item.startParent) item.taken = 1;
+
+    const bool wasBusy = CAppl::PointerBusy();
+    if (!wasBusy) CAppl::SetPointerBusy();
+    CAppl::PointerHeart(0);
+    changed = 1;
+    ops->AddAllToSequence();
+    for (CDragItem &item : record.items) item.taken = 1;
+    container->Invalidated(1);
+    CNanoFilmstrip *nano = NanoFilmstrip();
+    if (this != nano) refreshPending = 1;
+    if (nano) nano->SyncBigFilmstrip();
+    if (!wasBusy) CAppl::SetPointerReady();
+    if (dropElement) *dropElement = container;
     return 0;
 }
 

@@ -2,7 +2,11 @@
 
 #include "collect/CMainMenu.h"
 #include "collect/CNanoFilmstrip.h"
+#include "collect/CPebbleSysOps.h"
 #include "collect/FileKinds.h"
+#include "collect/PebbleCreation.h"
+#include "collect/PebbleGlobals.h"
+#include "collect/PebbleScatter.h"
 #include "engine/common/CStack.h"
 #include "engine/studio/CImLinkMgr.h"
 #include "kelvo/app/CAppl.h"
@@ -67,40 +71,84 @@ long Claim(CElement *e, CElement **taken)
     return kNoErr;
 }
 
-// ---- what the pebbles do for the in room (the pebble records, creation and operations)
+// ---- what the pebbles do for the in room
+
+PebbleScatter *g_scatterPlacer = nullptr;
 
 namespace Pebbles {
 
 long CreateImagePebble(CImLink *link, int32_t kind, CImElement *&out)
 {
-    out = nullptr;
-    (void)link;
-    (void)kind;
-    CAppl::SaySeamOnce("CreateImagePebble");
-    return kNoErr;
+    return ::CreateImagePebble(out, g_surface, link, kNewPebbleSize, kind, 1);
 }
 
 long CreateShowPebble(const CFileSp &show)
 {
-    (void)show;
-    CAppl::SaySeamOnce("CreateShowPebble");
-    return kNoErr;
+    CImElement *pebble = nullptr;
+    return ::CreateShowPebble(pebble, g_surface, show, kNewPebbleSize, 5, 1);
 }
 
-void MarkImportStart() { CAppl::SaySeamOnce("ImportStartFlag"); }
-void SetImportMark(uint32_t mark) { (void)mark; CAppl::SaySeamOnce("SetImportMark"); }
-long CreatePebblesForNewLinks() { CAppl::SaySeamOnce("CreatePebblesForNewLinks"); return kNoErr; }
-void ClearHoverFlag() { CAppl::SaySeamOnce("PebbleHoverFlag"); }
-void SelectAll(uint8_t select) { MenuCalls::SelectAllPebbles(select); }
-void Select(CElement *pebble) { (void)pebble; CAppl::SaySeamOnce("CPebbleSysOps::SetPebbleSelected"); }
-void InvertSelection() { CAppl::SaySeamOnce("CPebbleSysOps::InvertSelection"); }
-long PileUpSelected() { CAppl::SaySeamOnce("CPebbleSysOps::PileUpPebbles"); return kNoErr; }
-CiRect SelectionBounds() { CAppl::SaySeamOnce("CPebbleSysOps::SelectionBounds"); return CiRect(); }
-long Scale(float factor) { (void)factor; CAppl::SaySeamOnce("ScalePebbles"); return kNoErr; }
-void DeleteSelected() { CAppl::SaySeamOnce("CPebbleSysOps::DeleteSelectedPebbles"); }
-void UpdatePriorityRange() { CAppl::SaySeamOnce("CPebbleSysOps::UpdatePriorityRange"); }
-void SetUpScatter() { CAppl::SaySeamOnce("PebbleScatter"); }
-void TearDownScatter() {}
+void MarkImportStart() { ImportStartFlag = 1; }
+void SetImportMark(uint32_t mark) { ::SetImportMark(mark); }
+long CreatePebblesForNewLinks() { return ::CreatePebblesForNewLinks(1); }
+void ClearHoverFlag() { PebbleHoverFlag = 0; }
+void SelectAll(uint8_t select)
+{
+    if (CPebbleSysOps *ops = PebbleOps()) ops->SelectAll(select);
+}
+void Select(CElement *pebble)
+{
+    if (CPebbleSysOps *ops = PebbleOps()) ops->SetPebbleSelected(pebble, 1);
+}
+void InvertSelection()
+{
+    if (CPebbleSysOps *ops = PebbleOps()) ops->InvertSelection();
+}
+long PileUpSelected()
+{
+    CPebbleSysOps *ops = PebbleOps();
+    return ops ? ops->PileUpPebbles(1, 0) : kNoErr;
+}
+CiRect SelectionBounds()
+{
+    CiRect bounds;
+    CPebbleSysOps *ops = PebbleOps();
+    if (!ops) return bounds;
+    ops->SelectionBounds(bounds, 1, 0);
+    // Inside out when nothing is marked: no size then.
+    if (bounds.bottom < bounds.top || bounds.right < bounds.left) return CiRect();
+    return bounds;
+}
+long Scale(float factor) { return ScalePebbles(g_surface, factor, 1); }
+void DeleteSelected()
+{
+    if (CPebbleSysOps *ops = PebbleOps()) ops->DeleteSelectedPebbles();
+}
+void UpdatePriorityRange()
+{
+    if (CPebbleSysOps *ops = PebbleOps()) ops->UpdatePriorityRange();
+}
+void SetUpScatter()
+{
+    if (!g_scatterPlacer) {
+        g_scatterPlacer = new (std::nothrow) PebbleScatter;
+        if (!g_scatterPlacer) return;
+        g_scatterPlacer->Init(g_surface);
+        SetInRoomScatter(g_scatterPlacer);
+    }
+    g_scatterPlacer->top = g_scatter[0];
+    g_scatterPlacer->left = g_scatter[1];
+    g_scatterPlacer->bottom = g_scatter[2];
+    g_scatterPlacer->right = g_scatter[3];
+}
+void TearDownScatter()
+{
+    if (!g_scatterPlacer) return;
+    SetInRoomScatter(nullptr);
+    g_scatterPlacer->Clear();
+    delete g_scatterPlacer;
+    g_scatterPlacer = nullptr;
+}
 
 } // namespace Pebbles
 

@@ -1,5 +1,7 @@
 #include "collect/CNanoFilmstrip.h"
 
+#include "collect/CPebbleInfo.h"
+
 #include "collect/CollectSeams.h"
 #include "collect/SequenceUndo.h"
 #include "engine/studio/CImLinkMgr.h"
@@ -11,6 +13,7 @@
 #include "kelvo/core/CMemPool.h"
 #include "kelvo/core/CSpoolTable.h"
 #include "kelvo/io/CFile.h"
+#include "kelvo/ui/CDragRecord.h"
 #include "kelvo/ui/CElement.h"
 #include "pixwell/CImLink.h"
 #include "shell/kit/DialogPanel.h"
@@ -85,6 +88,12 @@ long ContainerButton(CElement *, CElement **, C2iVector, const CPlatformEvent &)
     return 0;
 }
 
+long ContainerDrop(CElement *e, CElement **dropElement, C2iVector point, CDragRecord &record)
+{
+    if (CNanoFilmstrip *s = Strip()) s->DropOnStrip(e, dropElement, point, record);
+    return 0;
+}
+
 long IndicatorButton(CElement *e, CElement **taken, C2iVector local, const CPlatformEvent &event)
 {
     if (CNanoFilmstrip *s = Strip()) s->DragIndicator(e, local, event);
@@ -106,13 +115,6 @@ long DeferredDeleteSelected(CCFEntryParms *)
     s->RedrawNow();
     if (big && Live(big->container)) big->container->Invalidated(0);
     return 0;
-}
-
-// An edit that records no step of its own: a pending sequence step would swap these slides away.
-void ForgetSequenceStep()
-{
-    CUndoData *record = UndoRecord();
-    if (record && record->perform == UndoSequenceEdit) ClearUndoStep(*record, kUndoNone);
 }
 
 } // namespace
@@ -254,6 +256,7 @@ long CNanoFilmstrip::BuildElements(CElement *root)
     container->SetKeyHandler(ContainerKey);
     container->SetHeartbeatHandler(ContainerHeartbeat);
     container->SetButtonHandler(ContainerButton);
+    container->SetDropHandler(ContainerDrop);
     indicator->SetButtonHandler(IndicatorButton);
     return 0;
 }
@@ -431,7 +434,8 @@ long CNanoFilmstrip::InsertEmptySlides(long n)
 
 long CNanoFilmstrip::DropPebble(long &added, long index, const CPebbleInfo *info, CImage *image, uint8_t refresh)
 {
-    return DropPebble(added, index, CollectSeams::PebbleKind(info), CollectSeams::PebbleLink(info), image, refresh);
+    if (!info) return 9;
+    return DropPebble(added, index, info->kind, info->link, image, refresh);
 }
 
 long CNanoFilmstrip::DropPebble(long &added, long index, int32_t kind, CImLink *link, CImage *image, uint8_t refresh)

@@ -1,5 +1,8 @@
 #include "shell/CRoomData.h"
 
+#include "collect/CPebbleNet.h"
+#include "collect/CPebbleSysOps.h"
+#include "collect/PebbleGlobals.h"
 #include "effects/CPrintPreview.h"
 #include "kelvo/app/CAppl.h"
 #include "kelvo/core/ResultCodes.h"
@@ -56,8 +59,14 @@ long CRoomData::Build(CElement *mapRoom)
     CElement *parent = mapRoom->Parent();
     if (!RoomSeams::MakeSettingsDialog(FindBelow(parent, "settings2"))) return kErrMemory;
     if (!RoomSeams::MakePlaybackShortcuts(FindBelow(parent, "playbackShortcuts"))) return kErrMemory;
-    if (!RoomSeams::MakePebbleOperations(g_surface)) return kErrMemory;
-    if (!RoomSeams::MakeDesktop(g_surface)) return kErrMemory;
+    SetPebbleSurfaceElement(g_surface);
+    auto *ops = new (std::nothrow) CPebbleSysOps(g_surface);
+    SetPebbleOps(ops);
+    if (!ops || !ops->IsValid()) return kErrMemory;
+    g_surface->SetDragSource(&PebbleDragSource());
+    auto *desktop = new (std::nothrow) CDesktop(g_surface);
+    SetDesktop(desktop);
+    if (!desktop || !desktop->IsValid()) return kErrMemory;
     g_printPreview = new (std::nothrow) CPrintPreview;
     if (!g_printPreview || !g_printPreview->IsValid()) return kErrMemory;
     g_templates = new (std::nothrow) CIxText(PopUpMenuResources(), "win template folders", -1);
@@ -68,9 +77,15 @@ long CRoomData::Build(CElement *mapRoom)
 CRoomData::~CRoomData()
 {
     if (Usable(g_surface) && !g_surface->Parent()) ParkPebbleTable();
-    // The placements are taken while the pebbles still exist; the desktop then deletes them.
-    RoomSeams::CapturePlacements();
-    RoomSeams::DeleteAllPebbles();
+    // The pebbles and their records go before the objects that act on them.
+    CDesktop *desktop = Desktop();
+    if (desktop && desktop->desktopValid) desktop->DeleteAll();
+    delete desktop;
+    SetDesktop(nullptr);
+    delete PebbleOps();
+    SetPebbleOps(nullptr);
+    if (Usable(g_surface)) g_surface->SetDragSource(nullptr);
+    SetPebbleSurfaceElement(nullptr);
     RoomSeams::DeleteRoomObjects();
     delete g_printPreview;
     g_printPreview = nullptr;

@@ -1,7 +1,9 @@
 #include "shell/DocumentCommands.h"
 
 #include "collect/CNanoFilmstrip.h"
+#include "collect/CPebbleSysOps.h"
 #include "collect/CollectSeams.h"
+#include "collect/PebbleGlobals.h"
 #include "engine/common/CSavedFile.h"
 #include "engine/studio/CSeqElement.h"
 #include "engine/common/CStack.h"
@@ -95,7 +97,7 @@ void MarkPebblesInShow(uint8_t value, uint8_t selectedOnly)
         g_services.markPebblesInShow(value, selectedOnly);
         return;
     }
-    CAppl::SaySeamOnce("CPebbleSysOps::MarkPebblesInShow");
+    if (CPebbleSysOps *ops = PebbleOps()) ops->MarkPebblesInShow(value, selectedOnly);
 }
 
 void RefreshPanelsAfterShowChange()

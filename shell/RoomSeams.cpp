@@ -5,8 +5,10 @@
 #include "collect/CNanoFilmstrip.h"
 #include "effects/CPrintPreview.h"
 #include "effects/CWWWDialog.h"
-#include "engine/common/CStack.h"
 #include "engine/studio/CSeqElement.h"
+#include "pixwell/CDragNDrop.h"
+#include "shell/CDropImport.h"
+#include "shell/COrnashow.h"
 #include "kelvo/app/CAppl.h"
 #include "kelvo/app/KelvoSys.h"
 #include "kelvo/core/ResultCodes.h"
@@ -197,6 +199,11 @@ void InstallInRoomHost()
         return long(kNoErr);
     };
     host.resetSortPanelHighlight = ResetSortPanelHighlight;
+    host.handCommandLineFiles = [] {
+        if (COrnashow *app = COrnashow::Ornashow())
+            if (CDragNDrop *receiver = app->DragNDrop())
+                receiver->HandleDroppedFiles_From_StringOfPathnames(nullptr, CDropImport::kCommandLineTag);
+    };
     SetInRoomHost(host);
 }
 
@@ -237,27 +244,8 @@ void TearDownOutRoom()
 }
 
 
-long FlattenDesktop(CStack &stack)
-{
-    CAppl::SaySeamOnce("CDesktop");
-    return stack.PushWord(0);
-}
-
-long ExpandDesktop(CStack &stack)
-{
-    CAppl::SaySeamOnce("CDesktop");
-    uint32_t count = 0;
-    if (long err = stack.PopWord(count)) return err;
-    return count == 0 ? kNoErr : kErrBadData;
-}
-
-void DeleteAllPebbles() { CAppl::SaySeamOnce("CDesktop"); }
-void CapturePlacements() { CAppl::SaySeamOnce("CPebbleSysOps"); }
-
 bool MakeSettingsDialog(CElement *) { CAppl::SaySeamOnce("CSettingsDialog2"); return true; }
 bool MakePlaybackShortcuts(CElement *) { CAppl::SaySeamOnce("CPlaybackShortcuts"); return true; }
-bool MakePebbleOperations(CElement *) { CAppl::SaySeamOnce("CPebbleSysOps"); return true; }
-bool MakeDesktop(CElement *) { CAppl::SaySeamOnce("CDesktop"); return true; }
 
 void DeleteRoomObjects() {}
 

@@ -9,7 +9,6 @@
 
 class CElement;
 class CInOutRoomButtons;
-class CStack;
 struct CCFEntryParms;
 
 namespace RoomSeams {
@@ -34,19 +33,9 @@ long SaveOutRoomState(long location);
 void TearDownSeqRoom();
 void TearDownOutRoom();
 
-// The desktop's pebbles in the "map room" block: with no pebbles yet, the flatten writes a count of 0
-// and the expand accepts only that. 0, 2 for a count it cannot rebuild, or the stack's code.
-long FlattenDesktop(CStack &stack);
-long ExpandDesktop(CStack &stack);
-// The desktop deletes its pebbles; the pebble operations copy their placements into the pebble records.
-void DeleteAllPebbles();
-void CapturePlacements();
-
 // The room data's objects: each answers whether it could be made (all true for now).
 bool MakeSettingsDialog(CElement *panel);
 bool MakePlaybackShortcuts(CElement *panel);
-bool MakePebbleOperations(CElement *surface);
-bool MakeDesktop(CElement *surface);
 void DeleteRoomObjects();
 
 // The show builder (in room) and the print preview (out room) the seventh button opens.

@@ -3,7 +3,11 @@
 #include "collect/CFilmstrip.h"
 #include "collect/CMainMenu.h"
 #include "collect/CNanoFilmstrip.h"
+#include "collect/CPebbleInfo.h"
+#include "collect/CPebbleNet.h"
+#include "collect/CPebbleSysOps.h"
 #include "collect/CollectSeams.h"
+#include "collect/PebbleGlobals.h"
 #include "collect/PlayFromSequence.h"
 #include "effects/WebExportServices.h"
 #include "engine/common/EngineMessages.h"
@@ -19,6 +23,7 @@
 #include "shell/SequenceFile.h"
 #include "shell/kit/AppString.h"
 #include "shell/kit/CAskTablet.h"
+#include "shell/kit/CPopUpHelp.h"
 #include "shell/kit/CUITrans.h"
 #include "shell/kit/MainCanvasAccess.h"
 #include "shell/kit/MenuServices.h"
@@ -42,6 +47,18 @@ void RecordTempFile(const CFileSp &spec)
 {
     if (COrnashow *app = COrnashow::Ornashow())
         if (app->TempFiles()) AddTempFile(app->TempFiles(), spec);
+}
+
+void SelectAllPebbles(uint8_t select)
+{
+    if (CPebbleSysOps *ops = PebbleOps()) ops->SelectAll(select);
+}
+
+// The name balloon names the picture of the pebble under the pointer.
+CImLink *PebbleLink(CElement *element)
+{
+    CPebbleInfo *info = GetPebbleInfo(element);
+    return info && info->IsValid() ? info->link : nullptr;
 }
 
 void TellText(const std::string &text) { TellOnAskTablet(text.c_str()); }
@@ -107,11 +124,13 @@ void InstallRoomServices()
     CMenuServices menus = MenuServices();
     menus.currentRoom = CurrentRoom;
     menus.requestRoom = RequestRoom;
+    menus.selectAllPebbles = SelectAllPebbles;
     menus.postPanelRefresh = PostPanelRefresh;
     menus.printPreviewExists = RoomSeams::PrintPreviewExists;
     menus.pageSetup = RoomSeams::PageSetup;
     menus.printSlides = RoomSeams::PrintSlides;
     SetMenuServices(menus);
+    CPopUpName::SetLinkFinder(PebbleLink);
 
     RoomSeams::InstallInRoomHost();
 

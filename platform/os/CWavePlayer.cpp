@@ -8,6 +8,9 @@
 
 #include <sys/stat.h>
 
+#include <cstdio>
+#include <cstdlib>
+
 CWavePlayer &CWavePlayer::Instance()
 {
     static CWavePlayer player;
@@ -17,6 +20,14 @@ CWavePlayer &CWavePlayer::Instance()
 void CWavePlayer::Record(WaveRequest request)
 {
     request.timeMs = CTimer::NowMilliSeconds();
+    // Headless runs hear nothing; the trace shows what would have been heard.
+    static const bool trace = std::getenv("VORN_WAVE_TRACE") != nullptr;
+    if (trace) {
+        if (request.kind == WaveRequest::Kind::Play)
+            std::fprintf(stderr, "vorn: wave: play %s (%ld)\n", request.path.c_str(), request.result);
+        else
+            std::fprintf(stderr, "vorn: wave: stop\n");
+    }
     if (requests_.size() >= kMaxRequests) requests_.erase(requests_.begin());
     requests_.push_back(std::move(request));
 }

@@ -1,6 +1,6 @@
 // The animate room's road, as a user takes it: the program itself opens a show written by the engine's own
-// save, and the transition dialogs choose and write transitions (docs/dialogs/road.vs); the saved show then
-// holds them.
+// save, the transition dialogs choose and write transitions, and the sound dialog a sound with the mixer's
+// levels (docs/dialogs/road.vs); the saved show then holds them.
 #include "engine/common/CStack.h"
 #include "engine/studio/CImLinkMgr.h"
 #include "engine/studio/CSeqElement.h"
@@ -73,6 +73,7 @@ protected:
     struct Read {
         std::string name;
         float speed;
+        CSoundFxData sound;
     };
     std::vector<Read> Transitions(const fs::path &show)
     {
@@ -87,7 +88,10 @@ protected:
         EXPECT_EQ(PopShowHeader(stack, settings), 0);
         EXPECT_EQ(PopSlides(stack, slides, -1, nullptr), 0);
         for (size_t i = 0; i < slides.Count(); ++i)
-            if (slides[i]->ImageLink()) out.push_back({slides[i]->transitionName, slides[i]->transitionSpeed});
+            if (slides[i]->ImageLink()) {
+                out.push_back({slides[i]->transitionName, slides[i]->transitionSpeed, {}});
+                slides[i]->GetSoundFx(out.back().sound);
+            }
         DeleteShowSlides(slides);
         TermImageLinks();
         return out;
@@ -97,7 +101,7 @@ protected:
     fs::path dir;
 };
 
-TEST_F(AnimateRoad, TheTransitionDialogsWriteTheSlidesAndTheirPreviewsPlay)
+TEST_F(AnimateRoad, TheEffectDialogsWriteTheSlidesAndTheirPreviewsPlay)
 {
     const fs::path show = dir / "trip.sas";
     ASSERT_EQ(Run(std::string(VORN_BUILD_DIR) + "/tests/vorn_animate_show", {show.string()}, {}), 0) << Err();
@@ -108,7 +112,7 @@ TEST_F(AnimateRoad, TheTransitionDialogsWriteTheSlidesAndTheirPreviewsPlay)
 
     const std::string script = std::string(VORN_SOURCE_DIR) + "/docs/dialogs/road.vs";
     ASSERT_EQ(Run(std::string(VORN_BUILD_DIR) + "/vornstudio", {},
-                  {"VORN_BACKEND=offscreen", "SDL_AUDIODRIVER=dummy", "VORN_SCRIPT=" + script,
+                  {"VORN_BACKEND=offscreen", "SDL_AUDIODRIVER=dummy", "VORN_WAVE_TRACE=1", "VORN_SCRIPT=" + script,
                    "VORN_DIALOG_REPLIES=" + show.string(), "XDG_STATE_HOME=" + (dir / "state").string(),
                    "XDG_RUNTIME_DIR=" + (dir / "runtime").string()}),
               0)
@@ -117,7 +121,7 @@ TEST_F(AnimateRoad, TheTransitionDialogsWriteTheSlidesAndTheirPreviewsPlay)
     EXPECT_EQ(err.find("vorn: notify:"), std::string::npos) << err;
     EXPECT_EQ(err.find("vorn: ask:"), std::string::npos) << err;
     for (const char *gone : {"EnterAnimateRoom", "RefreshAnimatePanels", "PostPanelRefresh", "DialogMode",
-                             "SaveEditRoomState", "TearDownAnimateRoom"})
+                             "SaveEditRoomState", "TearDownAnimateRoom", "CSoundFxDlg"})
         EXPECT_EQ(err.find(std::string("vorn: seam: ") + gone + "\n"), std::string::npos) << gone;
 
     // The first slide plays "Ripple" into the second at the dragged speed; the second "Dissolve" at the
@@ -131,6 +135,23 @@ TEST_F(AnimateRoad, TheTransitionDialogsWriteTheSlidesAndTheirPreviewsPlay)
     EXPECT_EQ(after[2].name, before[2].name);
     EXPECT_EQ(after[3].name, before[3].name);
 
+    // The second slide's sound: "Rain" of the nature folder, fading out the sound before it, previewed on
+    // the wave player; its levels are the mixer's when its done was pressed (the master line untouched,
+    // the CD line Command-clicked to the middle, the wave knob dragged to 155).
+    // The stand-alone save keeps a copy in the show's media folder, and such a sound reads as category 8.
+    const CSoundFxData &sound = after[1].sound;
+    EXPECT_EQ(sound.category, 8);
+    EXPECT_EQ(sound.flags & 0x7F, 0x08u | 0x10 | 0x20 | 0x40) << std::hex << sound.flags;
+    EXPECT_EQ(sound.file.LeafName(), "Rain.wav");
+    EXPECT_NE(sound.archivedFile.LeafName().find("Rain"), std::string::npos) << sound.archivedFile.path;
+    EXPECT_EQ(sound.masterLevel, 255);
+    EXPECT_EQ(sound.cdLevel, 127);
+    EXPECT_EQ(sound.waveLevel, 155);
+    EXPECT_NE(err.find("vorn: wave: play " + std::string(VORN_BUILD_DIR) + "/ornaos/sounds/nature/Rain.wav (0)\n"),
+              std::string::npos)
+        << err;
+    for (size_t i : {0u, 2u, 3u}) EXPECT_EQ(after[i].sound.flags & 0x40, before[i].sound.flags & 0x40) << i;
+
     // Mid-preview pictures. The previous panel's ripple: the second page's blue sky spreads from the middle
     // while the corners still show the first page's orange one. The next panel's dissolve: its page (black
     // around a small picture) mixed with the current page's green hill.
@@ -138,6 +159,7 @@ TEST_F(AnimateRoad, TheTransitionDialogsWriteTheSlidesAndTheirPreviewsPlay)
     ASSERT_EQ(LoadPng((dir / "animate-room.png").string(), room), 0);
     ASSERT_EQ(LoadPng((dir / "in-transition.png").string(), in), 0);
     ASSERT_EQ(LoadPng((dir / "out-transition.png").string(), out), 0);
+    for (const char *picture : {"sound-effect.png", "mixer.png"}) EXPECT_TRUE(fs::exists(dir / picture)) << picture;
     auto channel = [](uint32_t p, int shift) { return int((p >> shift) & 255); };
     const uint32_t firstSky = Pixel(room, 124, 200), middle = Pixel(in, 124, 200);
     EXPECT_GT(channel(firstSky, 16), channel(firstSky, 0));

@@ -188,7 +188,7 @@ TEST_F(Room, AFavouritePickedInTheRoomIsWrittenWithoutUndo)
     EXPECT_EQ(stray.Setup("colour fx"), 14);
 }
 
-TEST_F(Room, TextEffectsOnAMovieSlideTellWhyAndTheComingDialogsBeep)
+TEST_F(Room, TextEffectsOnAMovieSlideTellWhyAndTheComingDialogBeeps)
 {
     Enter();
     CImLink movie;
@@ -199,14 +199,11 @@ TEST_F(Room, TextEffectsOnAMovieSlideTellWhyAndTheComingDialogsBeep)
     Slide(0)->link = keep;
     EXPECT_EQ(Count("notify", "Text cannot be added to a movie slide."), 1);
     EXPECT_EQ(DialogMode(), 0);
-    for (const char *button : {"realtime text", "sound fx"}) {
-        const int beeps = Off().BeepCount();
-        Button(button);
-        EXPECT_EQ(Off().BeepCount(), beeps + 1) << button;
-        EXPECT_EQ(DialogMode(), 0) << button;
-    }
+    const int beeps = Off().BeepCount();
+    Button("realtime text");
+    EXPECT_EQ(Off().BeepCount(), beeps + 1);
+    EXPECT_EQ(DialogMode(), 0);
     EXPECT_EQ(Count("seam", "CTextFxDlg"), 1);
-    EXPECT_EQ(Count("seam", "CSoundFxDlg"), 1);
 }
 
 TEST_F(Room, APictureThatHasGoneStopsTheRefreshAndLaterPanelsKeepTheirs)

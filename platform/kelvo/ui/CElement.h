@@ -12,6 +12,7 @@
 #include "kelvo/core/Geometry.h"
 #include "kelvo/core/KelvoEvents.h"
 #include "kelvo/gfx/CImage.h"
+#include "kelvo/ui/CDragRecord.h"
 #include "kelvo/ui/CExSysCreation.h"
 #include "kelvo/ui/CPositioner.h"
 
@@ -23,6 +24,7 @@
 
 class CElement;
 class CCanvas;
+class CChildIndex;
 class CResourceEnv;
 
 // A handler claims an event by storing its element into *taken.
@@ -119,8 +121,11 @@ public:
     long Priority() const { return priority_; }
     void SetPriority(long priority, int redraw = 1);
     void SetHighestPriority(int redraw = 1);
-    // Children in drawing order (lowest priority first; equal priorities in child order).
-    std::vector<CElement *> DrawOrder() const;
+    // Drawing order among equal priorities: the order in which the children took their priority.
+    uint64_t OrderStamp() const { return orderStamp_; }
+    // Children in drawing order (lowest priority first; equal priorities in child order). Kept up to date
+    // as children come, go and change priority, so a redraw in a loop over many children stays cheap.
+    const std::vector<CElement *> &DrawOrder() const;
 
     // ---- showing and drawing
     // Visible is the element's own flag; Shown also needs every ancestor visible and a canvas.
@@ -165,6 +170,12 @@ public:
     void SetEnterCallback(CElEntryProc proc) { enter_ = proc; }
     void SetLeaveCallback(CElEntryProc proc) { leave_ = proc; }
     void SetCustomCallback(CElCustomProc proc) { custom_ = proc; }
+    // Drop handling for the framework's element drag (kelvo/ui/CDragRecord.h).
+    void SetDropHandler(CElDropProc proc) { drop_ = proc; }
+    CElDropProc DropHandler() const { return drop_; }
+    // Makes the element's children draggable; the source must outlive the element's use of it (null: none).
+    void SetDragSource(const CDragSource *source) { dragSource_ = source; }
+    const CDragSource *DragSource() const { return dragSource_; }
     CElButtonProc ButtonHandler() const { return button_; }
     CElKeyProc KeyHandler() const { return key_; }
     CElHeartbeatProc HeartbeatHandler() const { return heartbeat_; }
@@ -191,6 +202,10 @@ public:
     void SetPriorityQuietFromRes(long p) { priority_ = p; }
     void SetVisibleQuietFromRes(bool on) { visible_ = on; }
 
+    // The part of the element (local co-ordinates) its own content covers with opaque pixels; false
+    // when it cannot say. Drawing passes over what lies under it there.
+    virtual bool OpaqueArea(CiRect &local) const { (void)local; return false; }
+
 protected:
     // The element's own content, in dest co-ordinates with the element's (0, 0) at origin.
     virtual void DrawContent(CImage &dest, const CiRect &clip, C2iVector origin);
@@ -204,8 +219,13 @@ protected:
 
 private:
     friend class CCanvas;
+    friend class CChildIndex;
     friend class CMapElement;
-    void PlaceInParent(size_t fromIndex);
+    void PlaceInParent();
+    // The cached drawing order follows a child that was added or given a new priority (it is then the
+    // last of its priority in child order), or that left.
+    void DrawOrderPlace(CElement *child);
+    void DrawOrderErase(CElement *child);
     void ChildrenFollow();
     long SetVisible(bool on, int update);
 
@@ -213,6 +233,12 @@ private:
     CiRect rect_;
     CElement *parent_ = nullptr;
     CElSystem system_{this};
+    mutable std::vector<CElement *> drawOrder_;
+    mutable bool drawOrderKnown_ = false;
+    std::unique_ptr<CChildIndex> index_;
+    uint64_t orderStamp_ = 0;
+    bool childrenByPriority_ = true;
+    uint32_t visit_ = 0;               // the grid's last query that found the element   // the child list is in priority order, so places can be found by halving
     CCanvas *canvas_ = nullptr;  // set on root elements only
     long priority_ = 0;
     uint8_t visible_ = 1;
@@ -232,6 +258,8 @@ private:
     CElEntryProc enter_ = nullptr;
     CElEntryProc leave_ = nullptr;
     CElCustomProc custom_ = nullptr;
+    CElDropProc drop_ = nullptr;
+    const CDragSource *dragSource_ = nullptr;
     CResourceEnv *resEnv_ = nullptr;
     const void *resDesc_ = nullptr;
 };

@@ -75,6 +75,15 @@ void COffscreenBackend::Present(const uint32_t *pixels, int32_t width, int32_t h
         std::memcpy(&frame_[size_t(y) * size_t(width) + size_t(part.left)],
                     pixels + size_t(y) * size_t(stride) + size_t(part.left), size_t(part.Width()) * 4);
     ++presents_;
+    lastArea_ = part;
+}
+
+void COffscreenBackend::RaiseWindow() {
+    ++raises_;
+    minimized_ = false;
+    front_ = true;
+    std::fprintf(stderr, "vorn: backend: window raised\n");
+    std::fflush(stderr);
 }
 
 void COffscreenBackend::Pump() {

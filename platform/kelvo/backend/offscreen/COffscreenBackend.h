@@ -47,6 +47,9 @@ public:
     void ShowPointer(bool shown) override { pointerShown_ = shown; }
     bool IsFrontProcess() const override { return front_; }
     bool Minimized() const override { return minimized_; }
+    // Counted, and said on stderr ("vorn: backend: window raised") for tests of whole programs.
+    void RaiseWindow() override;
+    int RaiseCount() const { return raises_; }
 
     // Input for the next pump: it then enters the queue and the live state, in injection order.
     void Inject(const BackendEvent &event);
@@ -73,6 +76,8 @@ public:
     int32_t FrameWidth() const { return frameW_; }
     int32_t FrameHeight() const { return frameH_; }
     uint64_t PresentCount() const { return presents_; }
+    // The area the last Present changed, in screen co-ordinates.
+    const CiRect &LastPresentedArea() const { return lastArea_; }
     // The last frame (or a black desktop when none was presented) as a PNG file; 0 or a code.
     long SaveFrame(const std::string &path) const;
 
@@ -104,6 +109,8 @@ private:
     std::vector<uint32_t> frame_;
     int32_t frameW_ = 0, frameH_ = 0;
     uint64_t presents_ = 0;
+    CiRect lastArea_;
+    int raises_ = 0;
     std::vector<int32_t> startKeys_;
     bool loopStarted_ = false;
     std::unique_ptr<CScriptDriver> script_;
