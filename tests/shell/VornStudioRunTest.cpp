@@ -43,7 +43,7 @@ TEST_F(VornStudio, StartsAndQuitsUnderADisplayWithSdl)
     env_["VORN_BACKEND"] = "";
     env_["VORN_SCRIPT"] = "";
     pid_t pid = Start({});
-    AwaitLine("vorn: seam: EnterInRoom");   // the loop's first switch shows the in room
+    AwaitLine("vorn: seam: CSSCWidget");   // the last seam of the start-up, before the loop
     ::kill(pid, SIGTERM);   // the window system's quit: the application's Stop, then RunEnd
     EXPECT_EQ(Wait(pid), 0);
     EXPECT_EQ(Seams(Err()), kStartAndQuit) << Err();
@@ -82,7 +82,7 @@ TEST_F(VornStudio, ASecondStartHandsItsFilesToTheFirstAndEnds)
 {
     env_["VORN_SCRIPT"] = "";   // the first runs until it is told to end
     pid_t first = Start({}, "first.txt");
-    AwaitLine("vorn: seam: EnterInRoom", "first.txt");
+    AwaitLine("vorn: seam: CSSCWidget", "first.txt");
 
     pid_t second = Start({"/pictures/one.jpg", "two.jpg", "/shows/three.shw"}, "second.txt");
     EXPECT_EQ(Wait(second), 0);
