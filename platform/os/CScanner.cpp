@@ -5,8 +5,10 @@
 #include <sane/sane.h>
 #include <sane/saneopts.h>
 
+#include <chrono>
 #include <cstring>
 #include <new>
+#include <thread>
 
 namespace {
 
@@ -37,6 +39,9 @@ public:
     ~OpenDevice()
     {
         if (status_ != SANE_STATUS_GOOD) return;
+        // Some backends cancel their reader thread asynchronously, and one cancelled while it is still
+        // starting can hang inside the allocator; a device that failed on its first reads gets a moment.
+        if (failed_) std::this_thread::sleep_for(std::chrono::milliseconds(30));
         sane_cancel(handle_);
         sane_close(handle_);
     }
@@ -44,8 +49,10 @@ public:
     OpenDevice &operator=(const OpenDevice &) = delete;
     SANE_Status Status() const { return status_; }
     SANE_Handle Handle() const { return handle_; }
+    void Failed() { failed_ = true; }
 
 private:
+    bool failed_ = false;
     SANE_Handle handle_ = nullptr;
     SANE_Status status_ = SANE_STATUS_INVAL;
 };
@@ -159,7 +166,10 @@ long CScanner::Scan(const std::string &device, CImage *&picture, Progress progre
                 SANE_Int got = 0;
                 SANE_Status s = sane_read(h, chunk, sizeof chunk, &got);
                 if (s == SANE_STATUS_EOF) break;
-                if (s != SANE_STATUS_GOOD) return Code(s);
+                if (s != SANE_STATUS_GOOD) {
+                    open.Failed();
+                    return Code(s);
+                }
                 bytes.insert(bytes.end(), chunk, chunk + got);
                 if (progress && progress(data, int64_t(bytes.size()), total) == kErrCancelled) return kErrCancelled;
             }

@@ -1,15 +1,18 @@
-// Scanning for real from SANE's "test" device, with a private SANE configuration that knows only it:
-// the picture kept as a JPEG file and linked, the device each acquisition type takes, and what a cancel,
-// a device error and a folder that cannot be written leave behind.
+// Links made otherwise than from a picture file. Scanning for real from SANE's "test" device, with a
+// private SANE configuration that knows only it: the picture kept as a JPEG file and linked, the device
+// each acquisition type takes, and what a cancel, a device error and a folder that cannot be written leave
+// behind. A presentation document's link and its fixed picture.
 #include "kelvo/app/CProgress.h"
 #include "kelvo/core/ResultCodes.h"
 #include "os/CScanner.h"
+#include "pixwell/CImDocumentReader.h"
 #include "pixwell/CImLink.h"
 #include "pixwell/CImScan.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -163,4 +166,29 @@ TEST_F(ImScan, ACancelADeviceErrorOrAnUnwritableFolderLeaveNoFileAndNoLink)
     std::ofstream(dir_ / "data") << "a file where the folder would be";
     EXPECT_NE(CImLink::Acquire(link, nullptr, 1, nullptr, 0), kNoErr);
     EXPECT_EQ(link, nullptr);
+}
+
+// A presentation document links, and shows our own document picture in place of its pages.
+TEST(DocumentLink, APresentationDocumentLinksWithTheDocumentPicture)
+{
+    const fs::path dir = fs::temp_directory_path() / ("vorn_doclink_" + std::to_string(getpid()));
+    fs::create_directories(dir);
+    std::ofstream(dir / "talk.PPT") << "not a picture of any kind";
+    CImLink *link = nullptr;
+    ASSERT_EQ(CImLink::Acquire(link, CFileSp((dir / "talk.PPT").string())), kNoErr);
+    std::unique_ptr<CImLink> owned(link);
+    EXPECT_EQ(link->ImageSize().x, 96);
+    EXPECT_EQ(link->ImageSize().y, 72);
+    CImage *thumb = nullptr;
+    ASSERT_EQ(link->Thumbnail(thumb), kNoErr);
+    std::unique_ptr<CImage> picture(thumb);
+    CImage drawn;
+    CImDocumentReader::Draw(drawn);
+    ASSERT_EQ(picture->Width(), drawn.Width());
+    EXPECT_EQ(std::memcmp(picture->Pixels(), drawn.Pixels(), size_t(drawn.Width() * drawn.Height()) * 4), 0);
+    fs::remove(dir / "talk.PPT");
+    CImage *gone = nullptr;
+    EXPECT_NE(link->LoadImage(gone), kNoErr);
+    EXPECT_EQ(gone, nullptr);
+    fs::remove_all(dir);
 }
