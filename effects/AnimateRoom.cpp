@@ -10,6 +10,7 @@
 #include "effects/CFiveFavs.h"
 #include "effects/COutTransDlg.h"
 #include "effects/CSoundFxDlg.h"
+#include "effects/CTextFxDlg.h"
 #include "effects/CTransFav.h"
 #include "effects/EditRoomState.h"
 #include "effects/FavouriteSounds.h"
@@ -431,6 +432,7 @@ long TearDownAnimateRoom()
     g_room.soundDialog.reset();
     g_room.inDialog.reset();
     g_room.outDialog.reset();
+    DeleteTextEffectsDialog();
     for (auto &row : g_room.rows) row.reset();
     g_room.borderTile.reset();
     g_room.setUp = 0;
@@ -458,9 +460,15 @@ long EffectButtonPress(CElement *button, CElement **taken, C2iVector, const CPla
             if (CAppl *app = CAppl::Appl()) app->NotifyError(AppString(kStringTextOnMovie));
             return kNoErr;
         }
-        // The text effects dialog comes with the page editor.
-        KelvoBeep_();
-        CAppl::SaySeamOnce("CTextFxDlg");
+        if (!TextFxDialog()) {
+            CPointerBusy busy;
+            if (long err = MakeTextEffectsDialog(g_room.borderTile.get(), g_room.rows[CornerOfMode(mode)].get()))
+                return err;
+        }
+        CElement *element = nullptr;
+        if (long err = FindBelow(g_room.room, "text fx dialog", element)) return err;
+        g_switch = SwitchParms{mode, g_room.corners[CornerOfMode(mode)], nullptr, nullptr, element};
+        CAppl::PostToASQ(SwitchEffectDialog, &g_switchParms);
         return kNoErr;
     }
     case kModeSoundFx: {
@@ -518,6 +526,8 @@ long SwitchEffectDialog(CCFEntryParms *)
     if (CUndoData *record = UndoRecord()) ClearUndoStep(*record, kUndoNone);
     if (next.dialog && IsTransitionDialog(next.dialog)) next.dialog->Show();
     if (next.sound && next.sound == SoundFxDialog()) next.sound->Open();
+    if (next.mode == kModeTextFx)
+        if (CTextFxDlg *text = TextFxDialog()) return text->Open();
     return kNoErr;
 }
 

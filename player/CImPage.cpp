@@ -6,6 +6,7 @@
 #include "player/CImLink.h"
 #include "player/JpegPictures.h"
 
+#include <algorithm>
 #include <memory>
 
 namespace player {
@@ -20,9 +21,9 @@ CImPage::CImPage(const CImLink *link, const CFileSp &show, const C22Matrix &matr
     TakeTransition(transitionName_, speed);
 }
 
-long CImPage::LoadImage(CImage *&picture)
+long CImPage::LoadImage(CImage *&picture, int32_t boxW, int32_t boxH)
 {
-    return LoadJpegImage(picture, fileSpec, showSpec.IsEmpty() ? nullptr : &showSpec);
+    return LoadJpegImage(picture, fileSpec, showSpec.IsEmpty() ? nullptr : &showSpec, boxW, boxH);
 }
 
 long CImPage::Render(CImage *target, float progress, bool in)
@@ -32,7 +33,9 @@ long CImPage::Render(CImage *target, float progress, bool in)
     if (!target || !target->IsValid()) return kErrMemory;
     target->ResetActiveArea();
     CImage *loaded = nullptr;
-    long err = LoadImage(loaded);
+    // Decoded no larger than the page needs; a square box of the longer side covers a turned page too.
+    const int32_t side = std::max(target->Width(), target->Height());
+    long err = LoadImage(loaded, side, side);
     std::unique_ptr<CImage> picture(loaded);
     if (err != kNoErr) return err;
     if (!picture || !picture->IsValid()) return kErrMemory;

@@ -1,5 +1,5 @@
-// Stand-ins for the rooms' own parts (the in and seq rooms, the out room, and the objects the room data
-// makes for them) until those parts exist.
+// Stand-ins for the seq room's own parts and the objects the room data makes until those parts exist, and
+// what the shell owns for the other rooms: the in room's host, the out room's button panel.
 //
 // Each does the least that keeps the room system running and says so once through CAppl::SaySeamOnce.
 // The in room and the out room get their button panels here, so the panels work before the rooms do.
@@ -8,16 +8,15 @@
 #include <cstdint>
 
 class CElement;
+class CImElement;
 class CInOutRoomButtons;
 struct CCFEntryParms;
 
 namespace RoomSeams {
 
-// Enter and leave callbacks of the seq and out rooms, called by the map element.
+// Enter and leave callbacks of the seq room, called by the map element.
 long EnterSeqRoom(CCFEntryParms *parms);
 long LeaveSeqRoom(CCFEntryParms *parms);
-long EnterOutRoom(CCFEntryParms *parms);
-long LeaveOutRoom(CCFEntryParms *parms);
 
 // The seq room's pointer mode back to standard.
 void ResetSeqPointerMode();
@@ -26,16 +25,16 @@ void SetUpRoomPresses(CElement *mapRoom);
 // What the in room (collect/CInRoom.h) asks of the shell: the button panel, the surface's home, the
 // builder, the dialogs.
 void InstallInRoomHost();
-// First-time set-up of the out room (below the map).
-long SetUpOutRoom(CElement *mapRoom);
 long SaveSeqRoomState(long location);
-long SaveOutRoomState(long location);
 void TearDownSeqRoom();
-void TearDownOutRoom();
+// The out room's panel on its container, made once (0 or the set-up's code); its big button 1 .. 6, or
+// null; closing what it opened; deleting it.
+long MakeOutButtons(CElement *container);
+CImElement *OutButton(long number);
+void CloseOutPanel();
+void DeleteOutButtons();
 
 // The room data's objects: each answers whether it could be made (all true for now).
-bool MakeSettingsDialog(CElement *panel);
-bool MakePlaybackShortcuts(CElement *panel);
 void DeleteRoomObjects();
 
 // The show builder (in room) and the print preview (out room) the seventh button opens.

@@ -5,6 +5,7 @@
 #include "collect/CNanoFilmstrip.h"
 #include "effects/AnimateRoom.h"
 #include "effects/EditRoomState.h"
+#include "effects/OutRoom.h"
 #include "engine/studio/CAnimMgr.h"
 #include "engine/common/CFontScanner.h"
 #include "engine/studio/CImTransMgr.h"
@@ -119,10 +120,8 @@ long InitRooms()
     g_appName->SetButtonHandler(AppNameClick);
     g_appName->SetHeartbeatHandler(AppNameHover);
 
-    static const CElEntryProc kEnter[4] = {EnterInRoom, RoomSeams::EnterSeqRoom, AnimateRoomEnter,
-                                           RoomSeams::EnterOutRoom};
-    static const CElEntryProc kLeave[4] = {LeaveInRoom, RoomSeams::LeaveSeqRoom, AnimateRoomLeave,
-                                           RoomSeams::LeaveOutRoom};
+    static const CElEntryProc kEnter[4] = {EnterInRoom, RoomSeams::EnterSeqRoom, AnimateRoomEnter, EnterOutRoom};
+    static const CElEntryProc kLeave[4] = {LeaveInRoom, RoomSeams::LeaveSeqRoom, AnimateRoomLeave, LeaveOutRoom};
     for (int i = 0; i < 4; ++i) {
         g_rooms[i] = g_map->FindByPathName(kRoomNames[i]);
         if (!g_rooms[i]) return kErrNotFound;
@@ -206,11 +205,11 @@ void TermRooms()
     SaveInRoomState(nullptr);
     RoomSeams::SaveSeqRoomState(0);
     SaveEditRoomState(nullptr);
-    RoomSeams::SaveOutRoomState(0);
+    SaveOutRoomState(nullptr, 0);
 
     TearDownInRoom();
     RoomSeams::TearDownSeqRoom();
-    RoomSeams::TearDownOutRoom();
+    TearDownOutRoom();
     TearDownAnimateRoom();
 
     delete GetRoomData();

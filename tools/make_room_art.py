@@ -3,7 +3,7 @@
 
 Writes resources/ornaos/data/roomart/*.png and the resource files ornashow.dat (the main canvas
 "ornashow" and the "splash screen"), sscin.dat and sscout.dat (the show builder's and the print panel's
-resources). The animate room's pieces come from make_animate_art.py, its sound dialog's from make_sound_art.py. The ask tablet and the background painter keep their own pieces in asktablet.dat and
+resources) and editmenu.dat. The animate room's pieces come from make_animate_art.py, its sound dialog's from make_sound_art.py, the text effects dialog's from make_textfx_art.py. The ask tablet and the background painter keep their own pieces in asktablet.dat and
 background.dat; they are merged into ornashow.dat here, so edit them there and run this again.
 
 One look with the menu art: dark slate panels, thin light rules, soft light-grey marks, one amber accent
@@ -627,9 +627,13 @@ def main():
         background = json.load(f)
     with open(os.path.join(DATA, "printpreview.dat")) as f:
         printing = json.load(f)
+    # The out room's mini TV, settings dialog and shortcuts panel: tools/make_outroom_art.py.
+    with open(os.path.join(DATA, "outroom.dat")) as f:
+        outroom = json.load(f)
 
     styles = dict(ask.get("styles", {}))
     styles.update(printing["styles"])
+    styles.update(outroom["styles"])
     styles.update({
         "room title": {"size": 20, "colour": [200, 214, 220, 230]},
         "app name": {"size": 17, "colour": [255, 214, 220, 230]},
@@ -658,6 +662,10 @@ def main():
     sound_dialog, sound_images, sound_styles, sound_elements = make_sound_art.sound_dialog(sys.modules[__name__])
     images.update(sound_images)
     styles.update(sound_styles)
+    import make_textfx_art
+    make_textfx_art.add_to_animate_room(sys.modules[__name__], animate)
+    styles.update(make_textfx_art.STYLES)
+    make_textfx_art.write_editmenu(DATA)
 
     labels = []
     for k, word in enumerate(["IN", "SEQ", "ANIMATE", "OUT"]):
@@ -688,7 +696,7 @@ def main():
         room("seq room", "sequence", [], "seq"),
         room("animate room", "animate", animate + [sound_dialog], "animate"),
         room("out room", "output", [button_panel("out", OUT_LABELS, ICONS[6:], "PRINT PREVIEW"), web_dialog(),
-                                    printing["elements"]["printPreview"]], "out"),
+                                    printing["elements"]["printPreview"], outroom["elements"]["mtv"]], "out"),
         pebbles, paths,
         # Where the in room scatters new imports: the pebble surface's place, less a margin the program keeps.
         container("loaderLayer", [0, 0, 600, 800], [
@@ -733,8 +741,7 @@ def main():
 
     canvas = {"kind": "canvas", "name": "ornashow", "fillDesktop": True, "fill": [255, 20, 24, 32], "children": [
         bg_element, gradient, rooms, top, progress, backdrop, credits, blackout, ask_holder,
-        container("settings2", [100, 100, 400, 500], visible=False),
-        container("playbackShortcuts", [100, 100, 400, 500], visible=False),
+        outroom["elements"]["settings2"], outroom["elements"]["playbackShortcuts"],
     ]}
     splash = {"kind": "canvas", "name": "splash screen", "fillDesktop": True, "fill": [255, 12, 14, 20], "children": [
         image("splash", [150, 160, 450, 640], [splash_art("splash.png", 480, 300)], positioner={"anchor": [0.5, 0.5]},
@@ -767,7 +774,7 @@ def main():
                           # The name balloon that follows the pointer over the in room's pebbles.
                           "pebble name": text("pebble name", [0, 0, 20, 100], "", "info text", origin=[6, 14],
                                               fill=[225, 34, 40, 52])},
-                         **animate_elements, **sound_elements, **pebble_elements),
+                         **animate_elements, **sound_elements, **pebble_elements, **make_textfx_art.ELEMENTS),
         "canvases": {"ornashow": canvas, "splash screen": splash},
     }
     with open(os.path.join(DATA, "ornashow.dat"), "w") as f:

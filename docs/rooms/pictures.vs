@@ -17,7 +17,6 @@ click 624 24
 wait 300
 click 734 24
 wait 300
-shot out-room.png
 click 404 24
 wait 300
 quit

@@ -1,12 +1,11 @@
 #include "os/CWavePlayer.h"
 
 #include "kelvo/app/CTimer.h"
+#include "kelvo/core/RegularFile.h"
 #include "kelvo/core/ResultCodes.h"
 #include "os/CAudioOut.h"
 
 #include <SDL_mixer.h>
-
-#include <sys/stat.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -41,15 +40,6 @@ void CWavePlayer::ReleaseChunk()
     chunk_ = nullptr;
 }
 
-static long LoadCode(const std::string &path)
-{
-    struct stat facts {};
-    if (path.empty() || stat(path.c_str(), &facts) != 0)
-        return kErrFileNotFound;
-    if (!S_ISREG(facts.st_mode))
-        return kErrFileNotFound;
-    return kErrBadData;
-}
 
 long CWavePlayer::Play(const std::string &path, Options options)
 {
@@ -71,9 +61,12 @@ long CWavePlayer::Play(const std::string &path, Options options)
     if (options.noStop && chunk_ && Mix_Playing(CAudioOut::kWaveChannel))
         return finish(kErrBusy);
 
+    // Checked before SDL opens it: a FIFO would hold the open, /dev/zero would be read for ever.
+    if (long rc = CheckRegularFile(path, kMaxFileBytes))
+        return finish(rc);
     Mix_Chunk *loaded = Mix_LoadWAV(path.c_str());
     if (!loaded)
-        return finish(LoadCode(path));
+        return finish(IsRegularFile(path) ? kErrBadData : kErrFileNotFound);
 
     ReleaseChunk();
     chunk_ = loaded;

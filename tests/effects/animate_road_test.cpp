@@ -9,66 +9,18 @@
 #include "kelvo/core/CMemPool.h"
 #include "kelvo/gfx/CPngFile.h"
 
-#include <gtest/gtest.h>
+#include "road_fixture.h"
 
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <vector>
 
-extern char **environ;
 namespace fs = std::filesystem;
 
 namespace {
 
-class AnimateRoad : public ::testing::Test {
+class AnimateRoad : public RoadFixture {
 protected:
-    void SetUp() override
-    {
-        dir = fs::temp_directory_path() / ("vorn-animate-road-" + std::to_string(::getpid()));
-        fs::remove_all(dir);
-        for (const char *d : {"state", "runtime"}) fs::create_directories(dir / d);
-    }
-    void TearDown() override { fs::remove_all(dir); }
-
-    // Runs the program (or a tool) in the scratch folder; stderr goes to a file there. The exit status.
-    int Run(const std::string &program, const std::vector<std::string> &args, const std::vector<std::string> &env)
-    {
-        std::vector<std::string> all = env;
-        for (char **e = environ; *e; ++e) {
-            std::string kv = *e;
-            std::string key = kv.substr(0, kv.find('=') + 1);
-            bool ours = false;
-            for (const std::string &mine : env) ours = ours || mine.rfind(key, 0) == 0;
-            if (!ours) all.push_back(kv);
-        }
-        const std::string err = (dir / "stderr.txt").string();
-        pid_t pid = ::fork();
-        if (pid == 0) {
-            std::vector<char *> argv{const_cast<char *>(program.c_str())}, envp;
-            for (const std::string &a : args) argv.push_back(const_cast<char *>(a.c_str()));
-            argv.push_back(nullptr);
-            for (std::string &s : all) envp.push_back(s.data());
-            envp.push_back(nullptr);
-            if (::chdir(dir.c_str()) != 0 || !std::freopen(err.c_str(), "w", stderr)) ::_exit(126);
-            ::execve(program.c_str(), argv.data(), envp.data());
-            ::_exit(127);
-        }
-        int status = 0;
-        ::waitpid(pid, &status, 0);
-        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    }
-    std::string Err()
-    {
-        std::ifstream f(dir / "stderr.txt");
-        std::stringstream s;
-        s << f.rdbuf();
-        return s.str();
-    }
+    AnimateRoad() : RoadFixture("animate-road") {}
     // The slides of a show file, read as the program reads them.
     struct Read {
         std::string name;
@@ -97,8 +49,6 @@ protected:
         return out;
     }
     static uint32_t Pixel(const CImage &shot, int32_t x, int32_t y) { return shot.At(x, y) & 0xFFFFFFu; }
-
-    fs::path dir;
 };
 
 TEST_F(AnimateRoad, TheEffectDialogsWriteTheSlidesAndTheirPreviewsPlay)

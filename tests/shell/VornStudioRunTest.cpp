@@ -24,8 +24,7 @@ namespace fs = std::filesystem;
 namespace {
 
 const std::vector<std::string> kStartAndQuit = {
-    "SeqPointerMode", "CSettingsDialog2", "CPlaybackShortcuts", "SetUpOutRoom", "CSSCWidget", "SaveSeqRoomState",
-    "SaveOutRoomState", "TearDownSeqRoom", "TearDownOutRoom"};
+    "SeqPointerMode", "CSSCWidget", "SaveSeqRoomState", "TearDownSeqRoom"};
 
 using VornStudio = studio::StudioProcess;
 
@@ -118,8 +117,8 @@ TEST_F(VornStudio, ShowsTheRoomsAndKeepsTheMapRoomBlock)
     env_["VORN_SCRIPT"] = (dir_ / "rooms.vs").string();
     EXPECT_EQ(Wait(Start({})), 0);
     std::string err = Err();
-    // The seq room and the out room have their own parts still to come.
-    for (const char *seam : {"EnterSeqRoom", "EnterOutRoom"})
+    // The seq room has its own parts still to come.
+    for (const char *seam : {"EnterSeqRoom"})
         EXPECT_NE(err.find(std::string("vorn: seam: ") + seam + "\n"), std::string::npos) << seam;
     std::vector<uintmax_t> sizes;
     for (const char *shot : {"in.png", "seq.png", "animate.png", "out.png"}) {

@@ -193,7 +193,8 @@ long CElement::LastSetupResEnv(CResourceEnv *&env) const
 
 CiRect CElement::PhLocation() const
 {
-    CiRect r = rect_;
+    CiRect r(rect_.top + deltaUpper_.y, rect_.left + deltaUpper_.x, rect_.bottom + deltaLower_.y,
+             rect_.right + deltaLower_.x);
     for (const CElement *a = parent_; a; a = a->parent_) r.Offset(a->rect_.left, a->rect_.top);
     return r;
 }
@@ -424,7 +425,12 @@ long CElement::SetVisible(bool on, int update)
 long CElement::Show(int update) { return SetVisible(true, update); }
 long CElement::Hide(int update) { return SetVisible(false, update); }
 
-void CElement::Invalidated(int update) { Invalidated(LocalLocation(), update); }
+void CElement::Invalidated(int update)
+{
+    const CiRect r = LocalLocation();
+    Invalidated(CiRect(r.top + deltaUpper_.y, r.left + deltaUpper_.x, r.bottom + deltaLower_.y, r.right + deltaLower_.x),
+                update);
+}
 
 void CElement::Invalidated(const CiRect &localArea, int update)
 {
@@ -446,9 +452,22 @@ void CElement::DrawTree(CImage &dest, const CiRect &clip, C2iVector origin)
 {
     if (!visible_) return;
     CiRect mine = LocalLocation();
+    mine = CiRect(mine.top + deltaUpper_.y, mine.left + deltaUpper_.x, mine.bottom + deltaLower_.y,
+                  mine.right + deltaLower_.x);
     mine.Offset(origin.x, origin.y);
     CiRect c = clip.Intersect(mine).Intersect(dest.TotalArea());
     if (c.IsEmpty()) return;
+    auto hook = [&](long phase) {
+        if (!render_) return;
+        CiRect keepArea = dest.ActiveArea();
+        C2iVector keepOrigin = dest.origin;
+        dest.SetActiveArea(c);
+        dest.origin = origin;
+        render_(this, phase, dest);
+        dest.origin = keepOrigin;
+        dest.SetActiveArea(keepArea);
+    };
+    hook(0);
     if (paint_) {
         CiRect keep = dest.ActiveArea();
         dest.SetActiveArea(c);
@@ -466,33 +485,41 @@ void CElement::DrawTree(CImage &dest, const CiRect &clip, C2iVector origin)
             for (int32_t x = mine.right - 8 + y; x < mine.right; ++x)
                 if (c.Contains(x, mine.top + y)) dest.At(x, mine.top + y) = 0xFFE0E0E0;
     }
+    hook(1);
     if (system_.children_.size() >= CChildIndex::kThreshold && CChildIndex::Shortcuts()) {
         if (!index_) index_ = std::make_unique<CChildIndex>(this);
         index_->DrawChildren(dest, c, origin);
         CDrawMask::SetCurrent(mask);
+        hook(2);
         return;
     }
-    // By index: the order is the cached one, and the children outside the area are passed over here.
+    // By index: the order is the cached one, and the children outside the area are passed over here
+    // (a child's area with its physical delta).
     const std::vector<CElement *> &order = DrawOrder();
     for (size_t i = 0; i < order.size(); ++i) {
         CElement *child = order[i];
         if (!child->visible_) continue;
         const int32_t left = origin.x + child->rect_.left, top = origin.y + child->rect_.top;
-        if (left >= c.right || top >= c.bottom || left + child->rect_.Width() <= c.left ||
-            top + child->rect_.Height() <= c.top)
+        if (left + child->deltaUpper_.x >= c.right || top + child->deltaUpper_.y >= c.bottom ||
+            left + child->rect_.Width() + child->deltaLower_.x <= c.left ||
+            top + child->rect_.Height() + child->deltaLower_.y <= c.top)
             continue;
         child->DrawTree(dest, c, C2iVector{left, top});
     }
     CDrawMask::SetCurrent(mask);
+    hook(2);
 }
 
 void CElement::DrawContent(CImage &, const CiRect &, C2iVector) {}
 
 void CElement::SetState0(uint8_t value, int redraw)
 {
-    if (state0_ == value) return;
-    state0_ = value;
-    if (Shown()) Invalidated(redraw);
+    const uint8_t old = state0_;
+    if (old != value) {
+        state0_ = value;
+        if (Shown()) Invalidated(redraw);
+    }
+    if (CElStateProc proc = StateCallback()) proc(this, old);
 }
 
 const char *CElement::ListText(const std::string &list, int32_t n) const

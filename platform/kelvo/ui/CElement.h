@@ -37,6 +37,12 @@ using CElPaintProc = long (*)(CElement *element, int32_t skip, CImage &dest);
 using CElEntryProc = long (*)(CCFEntryParms *parms);
 // The callback AddDescendent and SetCustomCallback keep; the framework never calls it itself.
 using CElCustomProc = long (*)(CElement *element, long message, void *data);
+// Called while the element draws: phase 0 before its own content, 1 after it (before the children), 2 after
+// the children. image is the back buffer, its origin where the element's (0, 0) lands and its active area
+// the part being drawn; both are restored afterwards. The result is not used.
+using CElRenderProc = long (*)(CElement *element, long phase, CImage &image);
+// The state-change callback kept in user data 3: called after every SetState0 with the state before it.
+using CElStateProc = long (*)(CElement *element, uint8_t oldState);
 
 // Wanted-message kinds (CElement::WantMessages).
 enum : uint32_t {
@@ -145,10 +151,30 @@ public:
     // Raised on a root element: showing and hiding change the back buffer only; nothing is presented.
     void SetScreenHold(uint8_t hold) { screenHold_ = hold; }
     uint8_t ScreenHold() const { return screenHold_; }
+    // Raised on a root element: image elements in reverse-render mode take what lies under them into their
+    // picture when they draw, instead of drawing it (CImElement::SetImRendReverse).
+    void SetDrawingFlag(uint8_t on) { drawingFlag_ = on; }
+    uint8_t DrawingFlag() const { return drawingFlag_; }
+    // Grows the rectangle the element draws, repaints and is hit in beyond its location: by upper up and to
+    // the left (negative values grow), by lower down and to the right. Its location stays as it is.
+    void SetPhysicalDelta(C2iVector upper, C2iVector lower) { deltaUpper_ = upper; deltaLower_ = lower; }
+    C2iVector PhysicalDeltaUpper() const { return deltaUpper_; }
+    C2iVector PhysicalDeltaLower() const { return deltaLower_; }
 
     // ---- state and data
     uint8_t State0() const { return state0_; }
+    // Then the state-change callback in user data 3, when SetStateCallback put it there.
     void SetState0(uint8_t value, int redraw = 1);
+    // Puts the callback into user data 3. Any other value stored there later is never called.
+    void SetStateCallback(CElStateProc proc)
+    {
+        stateProc_ = proc;
+        user_[3] = reinterpret_cast<intptr_t>(proc);
+    }
+    CElStateProc StateCallback() const
+    {
+        return stateProc_ && user_[3] == reinterpret_cast<intptr_t>(stateProc_) ? stateProc_ : nullptr;
+    }
     intptr_t UserData(int slot) const { return slot >= 0 && slot < 4 ? user_[slot] : 0; }
     void SetUserData(int slot, intptr_t value) { if (slot >= 0 && slot < 4) user_[slot] = value; }
     void SetLink(CElement *link) { link_ = link; }
@@ -170,6 +196,8 @@ public:
     void SetEnterCallback(CElEntryProc proc) { enter_ = proc; }
     void SetLeaveCallback(CElEntryProc proc) { leave_ = proc; }
     void SetCustomCallback(CElCustomProc proc) { custom_ = proc; }
+    void SetRenderHook(CElRenderProc proc) { render_ = proc; }
+    CElRenderProc RenderHook() const { return render_; }
     // Drop handling for the framework's element drag (kelvo/ui/CDragRecord.h).
     void SetDropHandler(CElDropProc proc) { drop_ = proc; }
     CElDropProc DropHandler() const { return drop_; }
@@ -244,8 +272,10 @@ private:
     uint8_t visible_ = 1;
     uint8_t state0_ = 0;
     uint8_t screenHold_ = 0;
+    uint8_t drawingFlag_ = 0;
     uint8_t constructed_ = 0;
     uint8_t mapPage_ = 0;  // one of the pages its map element shows one at a time
+    C2iVector deltaUpper_, deltaLower_;
     uint32_t wanted_ = 0;
     intptr_t user_[4] = {};
     CElement *link_ = nullptr;
@@ -258,6 +288,8 @@ private:
     CElEntryProc enter_ = nullptr;
     CElEntryProc leave_ = nullptr;
     CElCustomProc custom_ = nullptr;
+    CElRenderProc render_ = nullptr;
+    CElStateProc stateProc_ = nullptr;
     CElDropProc drop_ = nullptr;
     const CDragSource *dragSource_ = nullptr;
     CResourceEnv *resEnv_ = nullptr;

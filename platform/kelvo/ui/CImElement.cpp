@@ -5,6 +5,7 @@
 #include "kelvo/ui/CResBuilder.h"
 
 #include <algorithm>
+#include <memory>
 #include <cmath>
 
 namespace {
@@ -84,6 +85,8 @@ CiRect CImElement::PictureArea() const
 
 bool CImElement::OpaqueArea(CiRect &local) const
 {
+    // While it composes, what lies under it is what it shows.
+    if (reverse_) return false;
     if (CCoElement::OpaqueArea(local)) return true;
     const CImage *im = Image();
     if (!im || im->usesAlpha || im->Width() <= 0 || im->Height() <= 0 || PaintHandler()) return false;
@@ -243,8 +246,27 @@ void CImElement::ImChanged(int a, int, int)
     if (Shown()) Invalidated(a);
 }
 
+void CImElement::ComposeUnder(CImage &dest, const CiRect &clip, C2iVector origin)
+{
+    const int32_t w = Location().Width(), h = Location().Height();
+    if (!own_ || own_->Width() != w || own_->Height() != h) {
+        auto made = std::make_unique<CImage>(w, h);
+        if (!made->IsValid()) return;
+        own_ = std::move(made);
+    }
+    for (int32_t y = clip.top; y < clip.bottom; ++y)
+        for (int32_t x = clip.left; x < clip.right; ++x) {
+            const int32_t lx = x - origin.x, ly = y - origin.y;
+            if (lx >= 0 && ly >= 0 && lx < w && ly < h) own_->At(lx, ly) = dest.At(x, y);
+        }
+}
+
 void CImElement::DrawContent(CImage &dest, const CiRect &clip, C2iVector origin)
 {
+    if (reverse_ && Root()->DrawingFlag()) {
+        ComposeUnder(dest, clip, origin);
+        return;
+    }
     CCoElement::DrawContent(dest, clip, origin);
     const CImage *im = Image();
     if (!im || opacity_ <= 0.0f || im->Width() <= 0 || im->Height() <= 0) return;

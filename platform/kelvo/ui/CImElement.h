@@ -50,6 +50,12 @@ public:
     void ImChanged(int a = 1, int b = 1, int c = 1);
     void SetImFitH(int on, int update = 1) { fitH_ = uint8_t(on != 0); if (update) ImChanged(1); }
     void SetImFitV(int on, int update = 1) { fitV_ = uint8_t(on != 0); if (update) ImChanged(1); }
+    // Reverse rendering: while the root element's drawing flag is raised, drawing the element takes what
+    // was drawn under it (its parents' content and its lower siblings) into its own picture, made at the
+    // element's size, instead of drawing a picture. Showing the element composes it, hiding it gives the
+    // area back. The picture's alpha is what the back buffer held.
+    void SetImRendReverse(uint8_t on) { reverse_ = on; }
+    uint8_t ImRendReverse() const { return reverse_; }
 
     // The data is kept; ResetImShadow and ResetImGlow make the element draw by it (and size its margin).
     void SetImShadowData(const CShadowData &shadow, int update = 0);
@@ -70,6 +76,8 @@ protected:
     void DrawContent(CImage &dest, const CiRect &clip, C2iVector origin) override;
 
 private:
+    void ComposeUnder(CImage &dest, const CiRect &clip, C2iVector origin);
+
     void UpdateMargin();
     // covered: the part of the clip (dest co-ordinates) an opaque picture will hide.
     void DrawShadow(CImage &dest, const CiRect &clip, C2iVector origin, const CiRect &picture, const CiRect &covered);
@@ -84,4 +92,5 @@ private:
     int32_t index_ = 0;
     float opacity_ = 1.0f;
     uint8_t fitH_ = 0, fitV_ = 0;
+    uint8_t reverse_ = 0;
 };
