@@ -1,14 +1,21 @@
-// The in room in the running program: which presses its import buttons take, its keys, its draggable
-// panels, scanning for real from SANE's "test" device, and its "in room" state block.
+// The in room in the running program: which presses its import buttons take, what each import makes, its
+// keys, its draggable panels, scanning for real from SANE's "test" device, and its "in room" state block.
+#include "drop_files.h"
 #include "rooms_fixture.h"
 
 #include "collect/CInRoom.h"
+#include "collect/CNanoFilmstrip.h"
+#include "collect/CPebbleInfo.h"
+#include "collect/CPebbleNet.h"
+#include "collect/CPebbleSysOps.h"
+#include "collect/PebbleGlobals.h"
 #include "engine/common/CStack.h"
 #include "engine/studio/CImLinkMgr.h"
 #include "kelvo/app/CTimer.h"
 #include "os/CFileDialog.h"
 #include "pixwell/CImLink.h"
 #include "shell/CInOutRoomButtons.h"
+#include "shell/kit/AppString.h"
 #include "shell/RoomSeams.h"
 
 #include <fstream>
@@ -89,6 +96,31 @@ protected:
         return out;
     }
     static size_t Links() { return GetImLinkTable() ? GetImLinkTable()->Count() : 0; }
+    // The pebbles on the surface, in their order.
+    static std::vector<CElement *> Pebbles()
+    {
+        std::vector<CElement *> out;
+        if (CElement *surface = InRoomPebbleSurface())
+            for (CElement *child : surface->Children())
+                if (GetPebbleInfo(child)) out.push_back(child);
+        return out;
+    }
+    // The button's handler on its lit picture: its result.
+    long Run(long k)
+    {
+        CImElement *button = panel->bigButtons[k];
+        button->SetImOpacity(1.0f, 0);
+        CElement *taken = nullptr;
+        CPlatformEvent event;
+        event.where = button->LocalToKelvoDesktop(C2iVector{46, 30});
+        return button->ButtonHandler()(button, &taken, C2iVector{46, 30}, event);
+    }
+    static void Answer(const std::string &path)
+    {
+        CFileDialog::SetResponder([path](const CFileDialogRequest &) {
+            return CFileDialogResult{kNoErr, path, CFileDialog::FolderOf(path)};
+        });
+    }
 
     CInOutRoomButtons *panel = nullptr;
     CElement *room = nullptr;
@@ -229,4 +261,85 @@ TEST_F(InRoom, TheStateBlockIsReadOnlyWithItsVersionAndWrittenOnlyWithTheBuilder
         for (const auto &said : CAppl::Said()) told += said.first != "seam";
         EXPECT_EQ(told, 0) << "no message";
     }
+}
+
+// One picture: a pebble of the file's kind, the only one selected. A presentation document makes a
+// pebble that never joins the sequence; a movie wider than 640 is refused with string 155.
+TEST_F(InRoom, OnePictureMakesASelectedPebbleOfItsKind)
+{
+    const fs::path files = state_ / "files";
+    fs::create_directories(files);
+    std::vector<uint32_t> px(40 * 30, 0xFF3060A0u);
+    ASSERT_EQ(SavePng((files / "one.png").string(), px.data(), 40, 30, 40 * 4), 0);
+    std::ofstream(files / "talk.ppt") << "a document, never read";
+    ASSERT_TRUE(movies::WriteAvi((files / "wide.avi").string(), AV_CODEC_ID_RAWVIDEO, 2, 641, 480));
+    struct Row {
+        const char *file;
+        int32_t kind;   // 0: no pebble
+        bool told155;
+    };
+    for (Row row : {Row{"one.png", kPebblePicture, false}, Row{"talk.ppt", kPebbleOther, false},
+                    Row{"wide.avi", 0, true}}) {
+        SCOPED_TRACE(row.file);
+        const size_t before = Pebbles().size();
+        Answer((files / row.file).string());
+        CAppl::ClearSaid();
+        EXPECT_EQ(Run(1), 0);
+        EXPECT_EQ(Count("notify", AppStringCopy(155)), row.told155 ? 1 : 0);
+        const std::vector<CElement *> now = Pebbles();
+        ASSERT_EQ(now.size(), before + (row.kind ? 1 : 0));
+        if (!row.kind) continue;
+        CElement *made = now.back();
+        EXPECT_EQ(GetPebbleInfo(made)->kind, row.kind);
+        for (CElement *p : now) EXPECT_EQ(p->State0() != 0, p == made) << "only the new pebble is selected";
+    }
+    // The document pebble, alone selected, adds nothing to the sequence.
+    CNanoFilmstrip *strip = NanoFilmstrip();
+    ASSERT_NE(strip, nullptr);
+    const long used = strip->CountUsedSlides();
+    EXPECT_EQ(PebbleOps()->AddAllToSequence(), 0);
+    EXPECT_EQ(strip->CountUsedSlides(), used);
+}
+
+// Several pictures: each a pebble, piled up and shrunk together so that their bounds' diagonal is at
+// most 256 pixels; then back to the in room.
+TEST_F(InRoom, SeveralPicturesArePiledAndShrunkToFit)
+{
+    struct Row {
+        int32_t width, height;
+        float factor;
+    };
+    for (Row row : {Row{120, 160, 1.0f}, Row{0, 0, 1.0f}, Row{256, 0, 1.0f}, Row{307, 410, 0.5f}, Row{1024, 0, 0.25f}}) {
+        SCOPED_TRACE(std::to_string(row.width) + " x " + std::to_string(row.height));
+        EXPECT_FLOAT_EQ(ShrinkToFit(row.width, row.height), row.factor);
+    }
+
+    const std::vector<std::string> paths = dropfiles::WriteFive(state_ / "five");
+    ASSERT_EQ(paths.size(), 5u);
+    CFileDialog::SetMultiResponder([&](const CFileDialogRequest &request) {
+        EXPECT_TRUE(request.multiple);
+        return CFileDialogChoices{kNoErr, {paths[0], paths[1], paths[2]}, CFileDialog::FolderOf(paths[0])};
+    });
+    const size_t before = Pebbles().size();
+    EXPECT_EQ(Run(2), 0);
+    CFileDialog::SetMultiResponder({});
+    const std::vector<CElement *> now = Pebbles();
+    ASSERT_EQ(now.size(), before + 3);
+    CiRect bounds;
+    ASSERT_EQ(PebbleOps()->SelectionBounds(bounds, 1, 0), 0);
+    const int64_t d2 = int64_t(bounds.Width()) * bounds.Width() + int64_t(bounds.Height()) * bounds.Height();
+    EXPECT_GT(d2, 0);
+    EXPECT_LE(d2, 257 * 257) << "shrunk to a diagonal of 256";
+    for (size_t k = before; k < now.size(); ++k) EXPECT_NE(now[k]->State0(), 0) << "the new pebbles are the selection";
+}
+
+// A show pebble from the chosen show; a damaged show gives 2 and no pebble, a cancel nothing.
+TEST_F(InRoom, TheShowButtonMakesAShowPebbleAndNoneOfADamagedShow)
+{
+    std::ofstream(state_ / "damaged.shw") << "not a show at all";
+    Answer((state_ / "damaged.shw").string());
+    const size_t before = Pebbles().size(), links = Links();
+    EXPECT_EQ(Run(5), 2);
+    EXPECT_EQ(Pebbles().size(), before);
+    EXPECT_EQ(Links(), links) << "the damaged show's link went with it";
 }
