@@ -529,7 +529,7 @@ def in_room_panels():
     Both panels keep to the room's lower right corner and can be dragged."""
     info_face = panel("in_info_panel.png", 300, 100, alpha=235)
     prefs_face = panel("in_prefs_panel.png", 300, 100, alpha=235)
-    rows = [("filename text", 26), ("filesize text", 46), ("filechannels text", 64), ("filemode text", 82)]
+    rows = [("filename text", 34), ("filesize text", 52), ("filechannels text", 70), ("filemode text", 88)]
     info = image("info panel", [0, 0, 100, 300], [info_face], positioner={"anchor": [1, 1], "offset": [-20, -30]},
                  children=[text("info title", [4, 12, 22, 240], "Under the pointer", "dialog label", origin=[0, 13])] +
                  [text(n, [top - 14, 12, top + 4, 290], "", "info text", origin=[0, 13]) for n, top in rows] +

@@ -11,7 +11,7 @@ wait 100
 shot in-room.png
 click 514 24
 wait 300
-shot seq-room.png
+# seq-room.png comes from strip-pictures.sh, with a show opened.
 # animate-room.png comes from docs/dialogs/pictures.sh, with a show opened.
 click 624 24
 wait 300
