@@ -138,7 +138,8 @@ long CScanner::Scan(const std::string &device, CImage *&picture, Progress progre
     SaneSession sane;
     if (!sane.Ok()) return kErrGeneric;
     OpenDevice open(device);
-    if (open.Status() != SANE_STATUS_GOOD) return open.Status() == SANE_STATUS_INVAL ? kErrNothing : Code(open.Status());
+    if (open.Status() != SANE_STATUS_GOOD)
+        return open.Status() == SANE_STATUS_INVAL ? kErrNothing : Code(open.Status());
     SANE_Handle h = open.Handle();
     AskForColour(h);
 

@@ -309,7 +309,8 @@ TEST_F(InRoom, SeveralPicturesArePiledAndShrunkToFit)
         int32_t width, height;
         float factor;
     };
-    for (Row row : {Row{120, 160, 1.0f}, Row{0, 0, 1.0f}, Row{256, 0, 1.0f}, Row{307, 410, 0.5f}, Row{1024, 0, 0.25f}}) {
+    const Row rows[] = {{120, 160, 1.0f}, {0, 0, 1.0f}, {256, 0, 1.0f}, {307, 410, 0.5f}, {1024, 0, 0.25f}};
+    for (const Row &row : rows) {
         SCOPED_TRACE(std::to_string(row.width) + " x " + std::to_string(row.height));
         EXPECT_FLOAT_EQ(ShrinkToFit(row.width, row.height), row.factor);
     }

@@ -31,7 +31,8 @@ protected:
         env_["VORN_DESKTOP"] = "1024x768";
         env_["SANE_CONFIG_DIR"] = (dir_ / "sane").string();
         env_["XDG_DATA_HOME"] = (dir_ / "data").string();
-        env_["VORN_DIALOG_REPLIES"] = (dir_ / "files" / "lake.jpg").string() + ";" + (dir_ / "files" / "trip.shw").string();
+        const fs::path files = dir_ / "files";
+        env_["VORN_DIALOG_REPLIES"] = (files / "lake.jpg").string() + ";" + (files / "trip.shw").string();
         env_["VORN_SCRIPT"] = std::string(VORN_SOURCE_DIR) + "/docs/rooms/strip-road.vs";
         cwd_ = dir_;
     }
@@ -106,4 +107,15 @@ TEST_F(StripRoad, ImportsScanAndTheBigFilmstripsDragAndRange)
         EXPECT_EQ(SlideIn(seq, f), want[f - 1]);
         EXPECT_EQ(Tinted(seq, f), f >= 3 && f <= 6);
     }
+}
+
+// Files named on the command line are pebbles of the in room from the start; a second run finds them kept.
+TEST_F(StripRoad, FilesOnTheCommandLineArePebblesFromTheStart)
+{
+    env_["VORN_SCRIPT"] = (dir_ / "quit.vs").string();
+    const fs::path files = dir_ / "files";
+    ASSERT_EQ(Wait(Start({(files / "lake.jpg").string(), (files / "trip pictures" / "slide 1.jpg").string()})), 0)
+        << Err();
+    EXPECT_EQ(StoredPebbles(), 2u) << Err();
+    EXPECT_EQ(Err().find("vorn: notify:"), std::string::npos) << Err();
 }
