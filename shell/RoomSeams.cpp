@@ -117,7 +117,8 @@ void InstallInRoomHost()
         CGetPutFile::MakeTypeName(types[1], "Osas", "sas");
         const char *names[2] = {types[0], types[1]};
         uint8_t cancelled = 0;
-        if (long err = dialog.GetFile(spec, cancelled, 2, names, "Show Sequence (*.SHW *.SAS)")) return err;
+        static const char kFilter[] = "Show Sequence (*.SHW *.SAS)\0*.shw;*.sas\0";
+        if (long err = dialog.GetFile(spec, cancelled, 2, names, kFilter)) return err;
         return cancelled ? long(kErrCancelled) : long(kNoErr);
     };
     host.refreshFilmstrips = [] {

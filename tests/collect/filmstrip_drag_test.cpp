@@ -137,6 +137,11 @@ TEST_F(DragTest, MovingASlideInTheTable)
     UseFirst(4, 3);
     // Slots: A B C D, then three empty ones E F G.
     const auto s = Order(7);
+    // Only these seven take part; the slots after them are freed here, as the table no longer holds them.
+    std::vector<CSeqElement *> rest;
+    for (long k = 7; k < nano->SlotCount(); ++k) rest.push_back(nano->SlideAt(k));
+    nano->Slides()->Clear();
+    for (CSeqElement *slide : rest) delete slide;
     struct Row {
         const char *what;
         long target, source;

@@ -8,6 +8,7 @@
 #include "pixwell/CImDocumentReader.h"
 #include "pixwell/CImLink.h"
 #include "pixwell/CImScan.h"
+#include "SaneTestBackend.h"
 
 #include <gtest/gtest.h>
 
@@ -35,6 +36,7 @@ protected:
         setenv("XDG_DATA_HOME", (dir_ / "data").c_str(), 1);
         unsetenv("VORN_SANE_DEVICE");
         CProgress::InitializeDefaultThread(4, 0, 0, 0);
+        KeepSaneTestBackendLoaded();
     }
     void TearDown() override
     {

@@ -21,3 +21,9 @@ endif()
 if(TARGET test_shell)
   target_link_libraries(test_shell PRIVATE PkgConfig::SDL2)
 endif()
+
+# The in room's scans keep SANE's test backend loaded (../pixwell/SaneTestBackend.h).
+if(TARGET test_shell)
+  pkg_get_variable(VORN_SANE_LIBDIR sane-backends libdir)
+  target_compile_definitions(test_shell PRIVATE VORN_SANE_TEST_BACKEND="${VORN_SANE_LIBDIR}/sane/libsane-test.so.1")
+endif()

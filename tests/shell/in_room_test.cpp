@@ -1,5 +1,6 @@
 // The in room in the running program: which presses its import buttons take, what each import makes, its
 // keys, its draggable panels, scanning for real from SANE's "test" device, and its "in room" state block.
+#include "../pixwell/SaneTestBackend.h"
 #include "drop_files.h"
 #include "rooms_fixture.h"
 
@@ -50,6 +51,7 @@ protected:
     void SetUp() override
     {
         ::setenv("SANE_CONFIG_DIR", SaneFolder().c_str(), 1);
+        KeepSaneTestBackendLoaded();
         ::unsetenv("VORN_SANE_DEVICE");
         RoomsFixture::SetUp();
         ::setenv("XDG_DATA_HOME", (state_ / "data").c_str(), 1);
@@ -338,9 +340,17 @@ TEST_F(InRoom, SeveralPicturesArePiledAndShrunkToFit)
 TEST_F(InRoom, TheShowButtonMakesAShowPebbleAndNoneOfADamagedShow)
 {
     std::ofstream(state_ / "damaged.shw") << "not a show at all";
-    Answer((state_ / "damaged.shw").string());
+    const std::string path = (state_ / "damaged.shw").string();
+    std::vector<CFileFilter> filters;
+    CFileDialog::SetResponder([&](const CFileDialogRequest &request) {
+        filters = request.filters;
+        return CFileDialogResult{kNoErr, path, CFileDialog::FolderOf(path)};
+    });
     const size_t before = Pebbles().size(), links = Links();
     EXPECT_EQ(Run(5), 2);
+    // The dialog offers show files.
+    ASSERT_EQ(filters.size(), 1u);
+    EXPECT_EQ(filters[0].patterns, (std::vector<std::string>{"*.shw", "*.sas"}));
     EXPECT_EQ(Pebbles().size(), before);
     EXPECT_EQ(Links(), links) << "the damaged show's link went with it";
 }
