@@ -184,10 +184,6 @@ long DestroyBigFilmstrip();
 // play's result.
 long PlayFromProjector(long (*play)(uint8_t loop, uint8_t waitForKey, std::string *problem));
 
-// The seq room's pebble sizer; none until the seq room builds it.
-class CPebbleSizer;
-CPebbleSizer *GetPebbleSizer();
-
 // The hot slide, one for the program: the slide and whether it was selected before it became hot.
 struct CHotSlide {
     CSeqElement *slide = nullptr;

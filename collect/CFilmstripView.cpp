@@ -6,6 +6,7 @@
 #include "collect/CEditMenu.h"
 #include "collect/CMainMenu.h"
 #include "collect/CNanoFilmstrip.h"
+#include "collect/CPebbleSizer.h"
 #include "collect/CPebbleSysOps.h"
 #include "collect/CollectSeams.h"
 #include "collect/PebbleGlobals.h"
@@ -327,8 +328,8 @@ long CFilmstrip::PressOnFrame(CElement *thumbContainer, C2iVector local, const C
     }
     CloseRoomPopups();
     MenuCalls::SelectAllPebbles(0);
-    // The seq room's pebble sizer would be hidden here; there is none yet.
-    (void)GetPebbleSizer();
+    if (CPebbleSizer *sizer = GetPebbleSizer(); sizer && Live(sizer->Root()) && sizer->Root()->Visible())
+        sizer->Root()->Hide(1);
 
     CElement *frame = thumbContainer->Parent();
     if (!Live(frame)) return 0;
@@ -689,5 +690,3 @@ long ArrowHover(CElement *arrow, C2iVector local, bool active)
     }
     return 0;
 }
-
-CPebbleSizer *GetPebbleSizer() { return nullptr; }

@@ -403,6 +403,8 @@ long EnterInRoom(CCFEntryParms *)
 
 long LeaveInRoom(CCFEntryParms *)
 {
+    // The surface goes on to the seq room, which has a balloon of its own: this one stays behind.
+    if (g_balloon && g_balloon->IsShown()) g_balloon->SetShown(0);
     if (g_host.detachSurface) g_host.detachSurface();
     if (Host::HasButtonPanel()) {
         Host::HideBuilder();

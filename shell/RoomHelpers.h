@@ -1,6 +1,6 @@
-// Small helpers every room uses: tracking and flashing image buttons, the deferred play of the P key, and
-// the seq room's panels other rooms reset. Closing the room pop-up menus is the main menu's
-// (collect/CMainMenu.h).
+// Small helpers every room uses: tracking and flashing image buttons and the deferred play of the P key.
+// Closing the room pop-up menus is the main menu's (collect/CMainMenu.h); the seq room's own services are
+// in collect/CSeqRoom.h.
 #pragma once
 
 #include <cstdint>
@@ -15,5 +15,3 @@ uint8_t TrackButtonPress(CImElement *button);
 void FlashButton(CImElement *button);
 // Plays the sequence full screen when it has a used slide. 0.
 long DeferredPlayShow(CCFEntryParms *parms);
-long ResetSortPanelHighlight();
-long RestartSeqRoomNameBalloon();

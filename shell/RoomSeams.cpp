@@ -1,8 +1,7 @@
 #include "shell/RoomSeams.h"
 
-#include "collect/CFilmstrip.h"
 #include "collect/CInRoom.h"
-#include "collect/CNanoFilmstrip.h"
+#include "collect/CSeqRoom.h"
 #include "effects/CPlaybackShortcuts.h"
 #include "effects/CPrintPreview.h"
 #include "pixwell/CDragNDrop.h"
@@ -47,34 +46,6 @@ CInOutRoomButtons *MakePanel(CElement *container, long outMode, long &err)
 }
 
 } // namespace
-
-// Until the seq room sets itself up, its first entry makes the big filmstrip (the animate room makes it
-// through its own service), and the big filmstrip shows while the seq room does: the animate room has
-// its page panels where it would lie.
-long EnterSeqRoom(CCFEntryParms *)
-{
-    CAppl::SaySeamOnce("EnterSeqRoom");
-    CNanoFilmstrip *strip = NanoFilmstrip();
-    if (!strip) return kNoErr;
-    if (!GetFilmstrip()) {
-        if (long err = CreateBigFilmstrip(RoomElement(kSeqRoom), strip->Slides(), strip->UndoCopy())) {
-            CAppl::Say("rooms", "big filmstrip: error " + std::to_string(err));
-            return kNoErr;
-        }
-    }
-    strip->SyncBigFilmstrip();
-    if (CElement *c = GetFilmstrip()->container; c && !c->Visible()) c->Show(1);
-    return kNoErr;
-}
-
-long LeaveSeqRoom(CCFEntryParms *)
-{
-    CAppl::SaySeamOnce("LeaveSeqRoom");
-    if (CFilmstrip *big = GetFilmstrip(); big && big->container) big->container->Hide(0);
-    return kNoErr;
-}
-
-void ResetSeqPointerMode() { CAppl::SaySeamOnce("SeqPointerMode"); }
 
 void SetUpRoomPresses(CElement *mapRoom)
 {
@@ -133,10 +104,6 @@ void InstallInRoomHost()
     };
     SetInRoomHost(host);
 }
-
-long SaveSeqRoomState(long) { CAppl::SaySeamOnce("SaveSeqRoomState"); return kNoErr; }
-
-void TearDownSeqRoom() { CAppl::SaySeamOnce("TearDownSeqRoom"); }
 
 long MakeOutButtons(CElement *container)
 {

@@ -6,6 +6,7 @@
 #include "collect/CPebbleInfo.h"
 #include "collect/CPebbleNet.h"
 #include "collect/CPebbleSysOps.h"
+#include "collect/CSeqRoom.h"
 #include "collect/CollectSeams.h"
 #include "collect/PebbleGlobals.h"
 #include "collect/PlayFromSequence.h"
@@ -129,6 +130,13 @@ long AskAboutMissing(const char *text, const char *act, const char *dontAct, con
 
 bool StringsPresent() { return AppStringSource() != nullptr; }
 
+// The big filmstrip over the sequence strip's tables, for the first set-up of the seq or animate room.
+long MakeBigFilmstrip(CElement *room)
+{
+    CNanoFilmstrip *strip = NanoFilmstrip();
+    return strip ? CreateBigFilmstrip(room, strip->Slides(), strip->UndoCopy()) : long(kErrNothing);
+}
+
 } // namespace
 
 void InstallEngineServices()
@@ -199,12 +207,17 @@ void InstallRoomServices()
     CAnimateRoomServices animate = AnimateRoomServices();
     animate.postPlayShow = PostPlayShow;
     animate.closeRoomPopups = CloseRoomPopups;
-    animate.createBigFilmstrip = [](CElement *room) {
-        CNanoFilmstrip *strip = NanoFilmstrip();
-        return strip ? CreateBigFilmstrip(room, strip->Slides(), strip->UndoCopy()) : long(kErrNothing);
-    };
+    animate.createBigFilmstrip = MakeBigFilmstrip;
     animate.closePlaybackShortcuts = RoomSeams::ClosePlaybackShortcuts;
     SetAnimateRoomServices(animate);
+
+    CSeqRoomHost seq;
+    seq.unparkSurface = UnparkPebbleTable;
+    seq.parkSurface = [] { ParkPebbleTable(); };
+    seq.postPlayShow = PostPlayShow;
+    seq.refreshAnimatePanels = [](uint8_t strip) { RefreshAnimatePanels(strip); };
+    seq.createBigFilmstrip = MakeBigFilmstrip;
+    SetSeqRoomHost(seq);
 
     CPlayShowServices play;
     play.mainCanvas = KitMainCanvas;

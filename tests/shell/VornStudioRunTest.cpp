@@ -24,7 +24,7 @@ namespace fs = std::filesystem;
 namespace {
 
 const std::vector<std::string> kStartAndQuit = {
-    "SeqPointerMode", "CSSCWidget", "SaveSeqRoomState", "TearDownSeqRoom"};
+    "CSSCWidget"};
 
 using VornStudio = studio::StudioProcess;
 
@@ -117,9 +117,9 @@ TEST_F(VornStudio, ShowsTheRoomsAndKeepsTheMapRoomBlock)
     env_["VORN_SCRIPT"] = (dir_ / "rooms.vs").string();
     EXPECT_EQ(Wait(Start({})), 0);
     std::string err = Err();
-    // The seq room has its own parts still to come.
-    for (const char *seam : {"EnterSeqRoom"})
-        EXPECT_NE(err.find(std::string("vorn: seam: ") + seam + "\n"), std::string::npos) << seam;
+    // Every room sets itself up, and the seq room makes the big filmstrip.
+    for (const char *seam : {"EnterInRoom", "LeaveInRoom", "EnterSeqRoom", "CreateBigFilmstrip"})
+        EXPECT_EQ(err.find(std::string("vorn: seam: ") + seam + "\n"), std::string::npos) << seam;
     std::vector<uintmax_t> sizes;
     for (const char *shot : {"in.png", "seq.png", "animate.png", "out.png"}) {
         ASSERT_TRUE(fs::exists(dir_ / shot)) << shot;
