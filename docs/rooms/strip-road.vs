@@ -39,6 +39,19 @@ wait 600
 click 594 600 shift
 wait 600
 shot seq-room.png
+# The picture's pebble dragged from the seq room's desktop onto the big filmstrip joins the sequence after
+# the current slide.
+press 248 478
+wait 100
+move 300 520
+wait 100
+move 450 600
+wait 100
+move 500 600
+wait 100
+release 500 600
+wait 600
+shot seq-dropped.png
 key s control
 wait 600
 quit

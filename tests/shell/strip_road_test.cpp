@@ -2,7 +2,7 @@
 // on a 1024 x 768 desktop: "one picture" imports a picture the file dialog names, "scan" scans from SANE's
 // test device, the info panel names the pebble under the pointer; "open show" opens a show of ten slides
 // in the seq room, whose big filmstrip takes slide 2 dragged between slides 6 and 7 and a Shift-click
-// range from slide 3 to slide 6.
+// range from slide 3 to slide 6, and the picture's pebble dragged onto it joins the sequence.
 #include "studio_process.h"
 
 #include "kelvo/core/ByteOrder.h"
@@ -57,11 +57,11 @@ constexpr int32_t kThumbWidth = 80, kBarRow = 600;
 int32_t ThumbLeft(int f) { return 163 + 96 * (f - 2) + 5; }
 
 // Which slide frame f shows: each slide of the show has its light bar at its index in tenths of the width.
-int SlideIn(const CImage &shot, int f)
+int SlideIn(const CImage &shot, int f, int32_t row = kBarRow)
 {
     int32_t light[kThumbWidth], best = 0;
     for (int32_t x = 0; x < kThumbWidth; ++x) {
-        const uint32_t p = shot.At(ThumbLeft(f) + x, kBarRow);
+        const uint32_t p = shot.At(ThumbLeft(f) + x, row);
         light[x] = int32_t((p >> 16) & 255) + int32_t((p >> 8) & 255) + int32_t(p & 255);
         best = std::max(best, light[x]);
     }
@@ -107,6 +107,22 @@ TEST_F(StripRoad, ImportsScanAndTheBigFilmstripsDragAndRange)
         EXPECT_EQ(SlideIn(seq, f), want[f - 1]);
         EXPECT_EQ(Tinted(seq, f), f >= 3 && f <= 6);
     }
+
+    // The picture's pebble dropped on the big filmstrip is the slide after the current one (slide 3). The
+    // pebble lies where it was dropped, over frame 5: the bars are read below it.
+    const CImage dropped = Shot("seq-dropped.png");
+    const int after[9] = {0, 2, 3, -1, 4, 5, 1, 6, 7};
+    for (int f = 1; f <= 9; ++f) {
+        SCOPED_TRACE("after the drop, frame " + std::to_string(f));
+        if (after[f - 1] >= 0) {
+            EXPECT_EQ(SlideIn(dropped, f, kBarRow + 16), after[f - 1]);
+        }
+    }
+    long moved = 0;
+    for (int32_t y = 575; y < 630; ++y)
+        for (int32_t x = ThumbLeft(4); x < ThumbLeft(4) + kThumbWidth; ++x)
+            moved += (seq.At(x, y) & 0xFFFFFF) != (dropped.At(x, y) & 0xFFFFFF);
+    EXPECT_GT(moved, 1000) << "frame 4 shows the new slide";
 }
 
 // Files named on the command line are pebbles of the in room from the start; a second run finds them kept.
