@@ -34,3 +34,18 @@ CBackend *CBackend::Start(Type type) {
 void CBackend::Stop() { g_backend.reset(); }
 
 CBackend *CBackend::Get() { return g_backend.get(); }
+
+CiRect CBackend::KeepFrame(const uint32_t *pixels, int32_t width, int32_t height, int32_t stride, const CiRect &area) {
+    if (!pixels || width <= 0 || height <= 0 || stride < width) return CiRect();
+    CiRect part = area.Intersect(CiRect(0, 0, height, width));
+    if (width != frameW_ || height != frameH_) {
+        frameW_ = width;
+        frameH_ = height;
+        frame_.assign(size_t(width) * size_t(height), 0xFF000000u);
+        part = CiRect(0, 0, height, width);
+    }
+    for (int32_t y = part.top; y < part.bottom; ++y)
+        std::memcpy(&frame_[size_t(y) * size_t(width) + size_t(part.left)],
+                    pixels + size_t(y) * size_t(stride) + size_t(part.left), size_t(part.Width()) * 4);
+    return part;
+}

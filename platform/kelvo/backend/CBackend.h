@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 class CBackend {
 public:
@@ -68,4 +69,19 @@ public:
     virtual bool Minimized() const = 0;
     // Shows the window maximized and in front (a second start hands its files over to this one).
     virtual void RaiseWindow() {}
+
+    // The screen picture as last presented (width x height words, no padding, pixel (0, 0) at the
+    // desktop's top-left corner); empty before the first Present.
+    const std::vector<uint32_t> &PresentedFrame() const { return frame_; }
+    int32_t PresentedWidth() const { return frameW_; }
+    int32_t PresentedHeight() const { return frameH_; }
+
+protected:
+    // Copies the changed area of a Present into the kept frame; a new size takes the whole picture.
+    // The part copied, in the picture's co-ordinates.
+    CiRect KeepFrame(const uint32_t *pixels, int32_t width, int32_t height, int32_t stride, const CiRect &area);
+
+private:
+    std::vector<uint32_t> frame_;
+    int32_t frameW_ = 0, frameH_ = 0;
 };

@@ -71,10 +71,11 @@ public:
     void SetPollStep(uint64_t micros) { pollStep_ = micros; }
     static constexpr uint64_t kDefaultPollStep = 100;
 
-    // The last presented screen (width x height words, no padding); empty before the first Present.
-    const std::vector<uint32_t> &LastFrame() const { return frame_; }
-    int32_t FrameWidth() const { return frameW_; }
-    int32_t FrameHeight() const { return frameH_; }
+    // The last presented screen (width x height words, no padding); empty before the first Present. A
+    // test may present a frame of its own through Present.
+    const std::vector<uint32_t> &LastFrame() const { return PresentedFrame(); }
+    int32_t FrameWidth() const { return PresentedWidth(); }
+    int32_t FrameHeight() const { return PresentedHeight(); }
     uint64_t PresentCount() const { return presents_; }
     // The area the last Present changed, in screen co-ordinates.
     const CiRect &LastPresentedArea() const { return lastArea_; }
@@ -106,8 +107,6 @@ private:
     uint64_t pollStep_ = kDefaultPollStep;
     int beeps_ = 0;
     bool pointerShown_ = true, front_ = true, minimized_ = false;
-    std::vector<uint32_t> frame_;
-    int32_t frameW_ = 0, frameH_ = 0;
     uint64_t presents_ = 0;
     CiRect lastArea_;
     int raises_ = 0;
