@@ -3,6 +3,7 @@
 // the changed flag.
 #include "../shell/rooms_fixture.h"
 
+#include "collect/CInRoom.h"
 #include "collect/CNanoFilmstrip.h"
 #include "effects/CSSCWidget.h"
 #include "engine/common/CStack.h"
@@ -10,7 +11,6 @@
 #include "kelvo/core/ByteOrder.h"
 #include "pixwell/CImLink.h"
 #include "shell/CInOutRoomButtons.h"
-#include "shell/InRoomState.h"
 #include "shell/PendingServices.h"
 #include "shell/RoomSeams.h"
 #include "shell/kit/CPopUpMenu.h"
@@ -233,9 +233,11 @@ TEST_F(BuilderPanel, RowsOpenTheirChoicesAndThePanelOrEscapeClosesThem)
 
 TEST_F(BuilderPanel, AnInRoomBlockThatIsNotWholeLeavesTheDefaultsQuietly)
 {
+    // The block as the in room saves it: the builder's record, the version text on top.
+    ASSERT_EQ(SaveInRoomState(nullptr), 0);
     CStack good;
-    ASSERT_EQ(PushInRoomBlock(*w, good), 0);
-    ASSERT_EQ(good.Size(), kInRoomBlockBytes);
+    ASSERT_EQ(good.LoadAtom(nullptr, "in room", "CStack"), 0);
+    ASSERT_EQ(good.Size(), 288u + 64u);
     const std::vector<uint8_t> image(good.Image(), good.Image() + good.Size());
     const Record defaults = Bytes();
 
@@ -246,25 +248,26 @@ TEST_F(BuilderPanel, AnInRoomBlockThatIsNotWholeLeavesTheDefaultsQuietly)
     auto Try = [&](const std::vector<uint8_t> &bytes) {
         CStack s;
         s.Push(bytes.data(), bytes.size());
-        return PopInRoomBlock(*w, s);
+        ASSERT_EQ(s.SaveAtom(nullptr, "in room", "CStack"), 0);
+        LoadInRoomState(nullptr);
     };
     const size_t said = CAppl::Said().size();
     for (size_t n = 0; n < block.size(); ++n) {
-        std::vector<uint8_t> cut(block.begin(), block.begin() + long(n));
-        EXPECT_NE(Try(cut), 0) << n;
+        Try(std::vector<uint8_t>(block.begin(), block.begin() + long(n)));
         ASSERT_EQ(Bytes(), defaults) << n;
     }
     std::vector<uint8_t> other = block;
     std::memcpy(&other[288], "version 0.21", 12);
-    EXPECT_EQ(Try(other), 2);
+    Try(other);
+    EXPECT_EQ(Bytes(), defaults);
     std::vector<uint8_t> refused = block;
     WriteBE32(&refused[220], 5);
-    EXPECT_EQ(Try(refused), 2);
+    Try(refused);
     EXPECT_EQ(Bytes(), defaults);
     EXPECT_EQ(CAppl::Said().size(), said) << "no message";
 
     // The whole block is taken, and the next start reads what this run saved.
-    ASSERT_EQ(Try(block), 0);
+    Try(block);
     EXPECT_EQ(Rows(), (std::vector<long>{1, 2, 3, 4, 5, 1}));
     Finish();
     Start();
