@@ -23,7 +23,7 @@ for name, rgb in [('Cedar', (240, 120, 20)), ('alder', (20, 200, 200)), ('birch'
     png(f'{run}/pictures/{name}.png', rgb)
 PY
 # The first pile is dragged aside, so that the builder's run drops its own beside it.
-printf 'wait 300\ndrop %s %s %s\nwait 500\npress 172 378\nmove 272 300\nrelease 372 250\nwait 300\n' \
+printf 'wait 300\ndrop %s %s %s\nwait 500\npress 186 374\nmove 286 300\nrelease 386 250\nwait 300\n' \
   "$RUN/first/beach.png" "$RUN/first/house.png" "$RUN/first/tree.png" >"$RUN/first.vs"
 sed "s|@PICTURES@|$RUN/pictures|g" "$HERE/show-builder.vs" >"$RUN/builder.vs"
 for script in first builder; do
