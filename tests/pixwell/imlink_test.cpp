@@ -9,7 +9,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 
 namespace fs = std::filesystem;
@@ -119,13 +121,19 @@ TEST_F(ImLink, DialogFormsTakeTheChosenFileAndPassOnCancel)
     EXPECT_EQ(none, nullptr);
     EXPECT_EQ(CImLink::Acquire(&table_, 0, 1, nullptr), kErrCancelled);
     EXPECT_EQ(table_.Count(), 0u);
-    // No scanner here: both scanner types are cancelled without asking anything.
+    // No scanner here: both scanner types are cancelled without asking anything. SANE gets a
+    // configuration of no backends, so the machine's own scanners stay out of it.
+    std::filesystem::create_directories(dir_ + "/sane");
+    std::ofstream(dir_ + "/sane/dll.conf") << "";
+    ::setenv("SANE_CONFIG_DIR", (dir_ + "/sane").c_str(), 1);
+    ::unsetenv("VORN_SANE_DEVICE");
     CFileDialog::SetResponder([](const CFileDialogRequest &) -> CFileDialogResult {
         ADD_FAILURE() << "no dialog for a scanner";
         return {};
     });
     EXPECT_EQ(CImLink::Acquire(none, nullptr, 1, nullptr, 0), kErrCancelled);
     EXPECT_EQ(CImLink::Acquire(none, nullptr, 2, nullptr, 0), kErrCancelled);
+    ::unsetenv("SANE_CONFIG_DIR");
 }
 
 TEST_F(ImLink, LoadsThePictureAndItsThumbnailWithinOneHundredPixels)
