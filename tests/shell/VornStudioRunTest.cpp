@@ -122,9 +122,8 @@ TEST_F(VornStudio, ShowsTheRoomsAndKeepsTheMapRoomBlock)
     env_["VORN_SCRIPT"] = (dir_ / "rooms.vs").string();
     EXPECT_EQ(Wait(Start({})), 0);
     std::string err = Err();
-    // Every room sets itself up, and the seq room makes the big filmstrip.
-    for (const char *seam : {"EnterInRoom", "LeaveInRoom", "EnterSeqRoom", "CreateBigFilmstrip"})
-        EXPECT_EQ(err.find(std::string("vorn: seam: ") + seam + "\n"), std::string::npos) << seam;
+    // Every room sets itself up for real, the seq room makes the big filmstrip: the walk says no seam.
+    EXPECT_EQ(Seams(err), std::vector<std::string>{}) << err;
     std::vector<uintmax_t> sizes;
     for (const char *shot : {"in.png", "seq.png", "animate.png", "out.png"}) {
         ASSERT_TRUE(fs::exists(dir_ / shot)) << shot;
