@@ -13,6 +13,8 @@
 #include <memory>
 #include <string>
 
+class CImage;
+
 class CBackend {
 public:
     enum class Type { Offscreen, Sdl };
@@ -35,6 +37,9 @@ public:
     // Shows the screen picture (0xAARRGGBB words, stride in pixels); only `area` changed since the last call.
     virtual void Present(const uint32_t *pixels, int32_t width, int32_t height, int32_t stride,
                          const CiRect &area) = 0;
+    // The screen picture the back end itself keeps and shows, when it keeps one: the framework then
+    // composes straight into it, and a Present of its own pixels copies nothing. Null otherwise.
+    virtual CImage *KeptFrame() { return nullptr; }
 
     // The next queued event, false when none. Pumps the system's queue first.
     virtual bool PollEvent(BackendEvent &event) = 0;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "kelvo/backend/CBackend.h"
+#include "kelvo/gfx/CImage.h"
 
 #include <atomic>
 #include <deque>
@@ -28,6 +29,7 @@ public:
     void SetTitle(const std::string &title) override { title_ = title; }
     void Present(const uint32_t *pixels, int32_t width, int32_t height, int32_t stride,
                  const CiRect &area) override;
+    CImage *KeptFrame() override { return &frame_; }
     bool PollEvent(BackendEvent &event) override;
     void Pump() override;
     bool ButtonDown(int32_t button) const override;
@@ -68,10 +70,10 @@ public:
     void SetPollStep(uint64_t micros) { pollStep_ = micros; }
     static constexpr uint64_t kDefaultPollStep = 100;
 
-    // The last presented screen (width x height words, no padding); empty before the first Present.
-    const std::vector<uint32_t> &LastFrame() const { return frame_; }
-    int32_t FrameWidth() const { return frameW_; }
-    int32_t FrameHeight() const { return frameH_; }
+    // The last presented screen (width x height words, no padding); null before the first Present.
+    const uint32_t *LastFrame() const { return presents_ ? frame_.Pixels() : nullptr; }
+    int32_t FrameWidth() const { return presents_ ? frame_.Width() : 0; }
+    int32_t FrameHeight() const { return presents_ ? frame_.Height() : 0; }
     uint64_t PresentCount() const { return presents_; }
     // The last frame (or a black desktop when none was presented) as a PNG file; 0 or a code.
     long SaveFrame(const std::string &path) const;
@@ -101,8 +103,7 @@ private:
     uint64_t pollStep_ = kDefaultPollStep;
     int beeps_ = 0;
     bool pointerShown_ = true, front_ = true, minimized_ = false;
-    std::vector<uint32_t> frame_;
-    int32_t frameW_ = 0, frameH_ = 0;
+    CImage frame_;
     uint64_t presents_ = 0;
     std::vector<int32_t> startKeys_;
     bool loopStarted_ = false;
