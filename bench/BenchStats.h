@@ -75,8 +75,9 @@ struct ProcessRun {
     std::string output;       // what it wrote on stderr, when asked to keep it
 };
 
-// Starts argv (argv[0] a path; no shell) with extra "NAME=value" entries added to the environment,
-// its standard output to /dev/null, and waits for it. With keepStderr its stderr is read into output.
+// Starts argv (argv[0] a path, or a name looked for on PATH; no shell) with extra "NAME=value" entries
+// added to the environment, its standard output to /dev/null, and waits for it. With keepStderr its
+// stderr is read into output.
 inline ProcessRun RunProcess(const std::vector<std::string> &argv, const std::vector<std::string> &env = {},
                              bool keepStderr = false)
 {
@@ -101,7 +102,7 @@ inline ProcessRun RunProcess(const std::vector<std::string> &argv, const std::ve
     }
     pid_t pid = 0;
     run.spawned = Clock::now();
-    const int rc = posix_spawn(&pid, args[0], &actions, nullptr, args.data(), envp.data());
+    const int rc = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     if (keepStderr) close(pipeFds[1]);
     if (rc != 0) {

@@ -1,6 +1,7 @@
 #include "player/CPlayer.h"
 
 #include "kelvo/app/CAppl.h"
+#include "kelvo/app/CStartTrace.h"
 #include "kelvo/app/CTimer.h"
 #include "kelvo/core/ResultCodes.h"
 #include "kelvo/gfx/CImage.h"
@@ -84,6 +85,7 @@ long CPlayer::Start(CImTransMgr *transitions, CImage *target, long firstPage)
         if (!page || !page->IsValid()) continue;
         target->ResetActiveArea();
         if (page->Render(target, 0.0f, true) != kNoErr) continue;
+        CStartTrace::Stage("first decode");
         target->ResetActiveArea();
         cache_.SetShownPage(int32_t(current_));
         cache_.SetNextPageToLoad(int32_t(current_));
@@ -91,6 +93,7 @@ long CPlayer::Start(CImTransMgr *transitions, CImage *target, long firstPage)
         page->StartSound();
         DebugTracef("Showing page %ld.\n", current_);
         BlitPage(target);
+        CStartTrace::Stage("first page");
         AnimatePageText(target, true);
         return kNoErr;
     }

@@ -1,6 +1,7 @@
 #include "player/CSideShow.h"
 
 #include "kelvo/app/CPointerGuards.h"
+#include "kelvo/app/CStartTrace.h"
 #include "kelvo/app/CTimer.h"
 #include "kelvo/core/ResultCodes.h"
 #include "kelvo/io/CFile.h"
@@ -87,6 +88,7 @@ void CSideShow::RunBegin()
         CAppl::Stop();
         return;
     }
+    CStartTrace::Stage("window");
     pointerHider_ = new (std::nothrow) CPointerHider;
 
     if (long message = CreateManagers()) {

@@ -4,9 +4,11 @@
 #include "kelvo/core/ResultCodes.h"
 #include "os/CAudioOut.h"
 
-#include <SDL_mixer.h>
+#include "os/SoundCalls.h"
 
 #include <sys/stat.h>
+
+using vornos::Sound;
 
 CWavePlayer &CWavePlayer::Instance()
 {
@@ -24,8 +26,8 @@ void CWavePlayer::ReleaseChunk()
 {
     if (!chunk_)
         return;
-    Mix_HaltChannel(CAudioOut::kWaveChannel);   // the chunk must not be freed while the mixer reads it
-    Mix_FreeChunk(chunk_);
+    Sound()->Mix_HaltChannel(CAudioOut::kWaveChannel);   // the chunk must not be freed while the mixer reads it
+    Sound()->Mix_FreeChunk(chunk_);
     chunk_ = nullptr;
 }
 
@@ -56,17 +58,17 @@ long CWavePlayer::Play(const std::string &path, Options options)
     CAudioOut &out = CAudioOut::Instance();
     if (!out.Open())
         return finish(kErrResource);
-    if (options.noStop && chunk_ && Mix_Playing(CAudioOut::kWaveChannel))
+    if (options.noStop && chunk_ && Sound()->Mix_Playing(CAudioOut::kWaveChannel))
         return finish(kErrBusy);
 
-    Mix_Chunk *loaded = Mix_LoadWAV(path.c_str());
+    Mix_Chunk *loaded = Sound()->Mix_LoadWAV(path.c_str());
     if (!loaded)
         return finish(LoadCode(path));
 
     ReleaseChunk();
     chunk_ = loaded;
     out.AttachWaveGain(CAudioOut::kWaveChannel);
-    if (Mix_PlayChannel(CAudioOut::kWaveChannel, chunk_, options.loop ? -1 : 0) < 0) {
+    if (Sound()->Mix_PlayChannel(CAudioOut::kWaveChannel, chunk_, options.loop ? -1 : 0) < 0) {
         ReleaseChunk();
         return finish(kErrResource);
     }
@@ -86,7 +88,7 @@ void CWavePlayer::Stop()
 bool CWavePlayer::IsPlaying() const
 {
     std::lock_guard<std::mutex> hold(lock_);
-    return chunk_ && Mix_Playing(CAudioOut::kWaveChannel) != 0;
+    return chunk_ && Sound()->Mix_Playing(CAudioOut::kWaveChannel) != 0;
 }
 
 double CWavePlayer::LoadedSeconds() const

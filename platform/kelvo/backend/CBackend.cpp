@@ -1,7 +1,7 @@
 #include "kelvo/backend/CBackend.h"
 
 #include "kelvo/backend/offscreen/COffscreenBackend.h"
-#include "kelvo/backend/sdl/CSdlBackend.h"
+#include "kelvo/core/CLateLibrary.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -19,10 +19,12 @@ CBackend *CBackend::Start() {
 CBackend *CBackend::Start(Type type) {
     Stop();
     if (type == Type::Sdl) {
-        auto sdl = std::make_unique<CSdlBackend>();
+        using StartSdl = CBackend *(*)(std::string *why);
         std::string why;
-        if (sdl->Init(why)) {
-            g_backend = std::move(sdl);
+        auto start = reinterpret_cast<StartSdl>(CLateLibrary::Entry(
+            "libkelvo_sdl.so", "VornStartSdlBackend", reinterpret_cast<const void *>(&CBackend::Get), &why));
+        if (CBackend *sdl = start ? start(&why) : nullptr) {
+            g_backend.reset(sdl);
             return g_backend.get();
         }
         std::fprintf(stderr, "vorn: backend: no display (%s); running offscreen\n", why.c_str());
