@@ -111,6 +111,16 @@ TEST_F(VornStudio, StartsAndQuitsRunningEveryStepInOrder)
     EXPECT_EQ(Seams(Err()), kStartAndQuit) << Err();
 }
 
+// What the run mapped, as the program says it at its end under VORN_START_TRACE.
+bool Mapped(const std::string &err, const std::string &library)
+{
+    std::istringstream in(err);
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind("vorn: loaded: ", 0) == 0 && line.find("/" + library) != std::string::npos)
+            return true;
+    return false;
+}
+
 TEST_F(VornStudio, StartsAndQuitsUnderADisplayWithSdl)
 {
     const char *display = std::getenv("DISPLAY");
@@ -118,11 +128,33 @@ TEST_F(VornStudio, StartsAndQuitsUnderADisplayWithSdl)
         GTEST_SKIP() << "no display";
     env_["VORN_BACKEND"] = "";
     env_["VORN_SCRIPT"] = "";
+    env_["VORN_START_TRACE"] = "1";
     pid_t pid = Start({});
     AwaitLine("vorn: seam: AVIFileInit");   // the last start-up step: the loop runs next
     ::kill(pid, SIGTERM);   // the window system's quit: the application's Stop, then RunEnd
     EXPECT_EQ(Wait(pid), 0);
     EXPECT_EQ(Seams(Err()), kStartAndQuit) << Err();
+    // The window came through the SDL back end's late library; no movie and no dialog came.
+    EXPECT_TRUE(Mapped(Err(), "libkelvo_sdl.so")) << Err();
+    EXPECT_TRUE(Mapped(Err(), "libSDL2-2.0.so")) << Err();
+    EXPECT_FALSE(Mapped(Err(), "libavcodec.so"));
+    EXPECT_FALSE(Mapped(Err(), "libgtk-3.so"));
+}
+
+// Offscreen, through the four rooms: the window system, the movie codecs and the file chooser are never
+// loaded, since nothing asked for them.
+TEST_F(VornStudio, VisitsTheRoomsWithoutLoadingWhatNothingAskedFor)
+{
+    std::ofstream(dir_ / "rooms.vs") << "wait 300\nclick 514 24\nwait 300\nclick 624 24\nwait 300\nclick 734 24\n"
+                                     << "wait 300\nclick 404 24\nwait 300\nquit\n";
+    env_["VORN_SCRIPT"] = (dir_ / "rooms.vs").string();
+    env_["VORN_START_TRACE"] = "1";
+    EXPECT_EQ(Wait(Start({})), 0);
+    const std::string err = Err();
+    ASSERT_TRUE(Mapped(err, "libvorn_shell.so")) << err;
+    for (const char *late : {"libkelvo_sdl.so", "libSDL2-2.0.so", "libSDL2_mixer-2.0.so", "libvornos_movies.so",
+                             "libavformat.so", "libavcodec.so", "libvornos_chooser.so", "libgtk-3.so"})
+        EXPECT_FALSE(Mapped(err, late)) << late;
 }
 
 TEST_F(VornStudio, StopsAtOnceBelowEightMegabytes)
