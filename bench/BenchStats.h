@@ -70,7 +70,7 @@ inline bool PrintBound(const char *what, double value, const char *unit, double 
 struct ProcessRun {
     bool ok = false;          // started and ended with status 0
     double ms = 0;            // from just before the spawn to the end of the wait
-    long peakKb = 0;          // the child's peak resident memory
+    long peakKb = 0;          // the peak resident memory wait4 gives (Linux counts the parent's at the exec)
     Clock::time_point spawned;
     std::string output;       // what it wrote on stderr, when asked to keep it
 };

@@ -10,19 +10,20 @@
 
 namespace player {
 
-CImPage::CImPage(const CImLink *link, const CFileSp &show, const C22Matrix &matrix_, const char *transitionName_,
+CImPage::CImPage(const CImLink *link, const CFilePath &show, const C22Matrix &matrix_, const char *transitionName_,
                  float speed)
     : showSpec(show), matrix(matrix_)
 {
     valid = link && link->IsValid();
     if (!valid) return;
-    fileSpec = link->FileSpec();
+    fileSpec = link->Path();
     TakeTransition(transitionName_, speed);
 }
 
 long CImPage::LoadImage(CImage *&picture)
 {
-    return LoadJpegImage(picture, fileSpec, showSpec.IsEmpty() ? nullptr : &showSpec);
+    const CFileSp file = fileSpec, show = showSpec;
+    return LoadJpegImage(picture, file, showSpec.IsEmpty() ? nullptr : &show);
 }
 
 long CImPage::Render(CImage *target, float progress, bool in)

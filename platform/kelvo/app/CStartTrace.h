@@ -5,6 +5,9 @@
 //                                  microseconds, so a parent that noted when it started the program can
 //                                  tell how long every stage took, the loading of the program included
 //   vorn: loaded: PATH             at the end, every shared library the process has mapped
+//   vorn: peak memory: KB          at the end, the most memory the process has held (its own, after
+//                                  the program was loaded: what a parent's wait reports may include the
+//                                  parent's)
 //
 // All inline, so the readers built on their own (the fuzz targets) need nothing more.
 #pragma once
@@ -40,10 +43,14 @@ public:
         if (std::strcmp(name, "first page") == 0) over = true;
     }
 
-    // Says every shared library mapped now, once each.
+    // Says every shared library mapped now, once each, and the peak of the resident memory.
     static void SayLoadedLibraries()
     {
         if (!On()) return;
+        std::ifstream status("/proc/self/status");
+        for (std::string line; std::getline(status, line);)
+            if (line.rfind("VmHWM:", 0) == 0)
+                std::fprintf(stderr, "vorn: peak memory: %lld\n", std::atoll(line.c_str() + 6));
         std::ifstream maps("/proc/self/maps");
         std::set<std::string> said;
         for (std::string line; std::getline(maps, line);) {
