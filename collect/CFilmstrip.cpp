@@ -8,6 +8,7 @@
 #include "kelvo/core/CMemPool.h"
 #include "kelvo/ui/CCanvas.h"
 #include "kelvo/ui/CElement.h"
+#include "kelvo/ui/CImElement.h"
 
 #include <algorithm>
 
@@ -225,6 +226,45 @@ long CFilmstrip::ClearSelection(uint8_t repaint)
     }
     selectionAnchor = -1;
     ClearHotSlide();
+    return 0;
+}
+
+long CFilmstrip::SetHotSlide(long index)
+{
+    CFilmstrip *big = GetFilmstrip();
+    CNanoFilmstrip *nano = NanoFilmstrip();
+    auto redraw = [&](long i) {
+        if (big) big->RedrawIndex(i);
+        if (nano) nano->RedrawIndex(i);
+    };
+    CHotSlide &hot = HotSlide();
+    if (hot.slide && !hot.wasSelected) {
+        for (long i = 0; i < SlotCount(); ++i)
+            if (SlideAt(i) == hot.slide) {
+                hot.slide->selectionState = CSeqElement::kNotSelected;
+                redraw(i);
+            }
+        ClearHotSlide();
+    }
+    if (index >= 0) {
+        if (CSeqElement *slide = SlideAt(index)) {
+            hot.slide = slide;
+            hot.wasSelected = slide->selectionState == CSeqElement::kSelected ? 1 : 0;
+            slide->selectionState = CSeqElement::kSelected;
+            redraw(index);
+        }
+    }
+    long f = index - firstVisible;
+    if (f < 0 || f >= FrameCount()) f = -1;
+    if (f != highlightedFrame) {
+        auto show = [&](long p, int32_t picture) {
+            auto *frame = p >= 0 && p < FrameCount() ? dynamic_cast<CImElement *>((*frames)[size_t(p)]) : nullptr;
+            if (Live(frame) && frame->ImageCount() > 1) frame->SetImage(picture, 0, 1, 1, 1);
+        };
+        show(highlightedFrame, 0);
+        show(f, 1);
+        highlightedFrame = int32_t(f);
+    }
     return 0;
 }
 

@@ -55,6 +55,10 @@ public:
     CSeqElement *SlideAt(long index) const;
 
     long ClearSelection(uint8_t repaint);
+    // The slide at index becomes the hot slide, selected while it is hot; the hot slide before it goes back
+    // to unselected unless it was selected already. A negative index only lets the old one go. Frames
+    // with a highlight picture show it on the hot slide's frame.
+    long SetHotSlide(long index);
     long RedrawNow();
     long RedrawSlide(const CSeqElement *slide);
     long RedrawIndex(long index);

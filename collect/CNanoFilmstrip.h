@@ -4,6 +4,7 @@
 
 #include "collect/CFilmstrip.h"
 #include "kelvo/io/CFileSp.h"
+#include "kelvo/ui/CElement.h"
 
 #include <cstdint>
 
@@ -65,6 +66,11 @@ public:
     void SetShowFile(const CFileSp &spec);
     void ResetShowFile();
 
+    // The cells' press handler, kept for the cells built later too; null puts the strip's own back. A room
+    // that must not let frames be selected or dragged puts its own here while it is shown.
+    CElButtonProc FramePressHandler() const;
+    void SetFramePressHandler(CElButtonProc handler);
+
     // Indicator drag: the indicator's button handler.
     long DragIndicator(CElement *indicator, C2iVector local, const CPlatformEvent &event);
     // The container's Delete and Backspace keys.
@@ -99,6 +105,7 @@ public:
     CDynTable<CFileSp> *rememberedFolders = nullptr;
 
 private:
+    CElButtonProc framePress_ = nullptr;
     long MakeCell(int32_t i, int32_t x);
     long HeldArrow(bool right);
     void ScrollRepaint(long cell);

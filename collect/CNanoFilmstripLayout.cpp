@@ -141,7 +141,7 @@ long CNanoFilmstrip::BuildThumbs()
     }
     thumb->SetUserData(0, 0);
     leftFrame->SetUserData(2, reinterpret_cast<intptr_t>(thumb));
-    thumb->SetButtonHandler(ThumbButton);
+    thumb->SetButtonHandler(FramePressHandler());
     thumb->SetPaintHandler(ThumbPaint);
     thumb->SetLocation(CiRect(0, 0, cellHeight - 1, cellWidth - 1), 0);
     thumb->Show(0);
@@ -198,7 +198,7 @@ long CNanoFilmstrip::MakeCell(int32_t i, int32_t x)
     frame->SetUserData(0, i);
     frame->SetUserData(2, reinterpret_cast<intptr_t>(thumb));
     thumb->SetUserData(0, i);
-    thumb->SetButtonHandler(ThumbButton);
+    thumb->SetButtonHandler(FramePressHandler());
     thumb->SetPaintHandler(ThumbPaint);
     thumb->SetLocation(CiRect(0, 0, cellHeight - 1, cellWidth - 1), 0);
     thumb->Show(0);
@@ -208,6 +208,18 @@ long CNanoFilmstrip::MakeCell(int32_t i, int32_t x)
         leftFrame->Show(1);
     }
     return 0;
+}
+
+CElButtonProc CNanoFilmstrip::FramePressHandler() const { return framePress_ ? framePress_ : ThumbButton; }
+
+void CNanoFilmstrip::SetFramePressHandler(CElButtonProc handler)
+{
+    framePress_ = handler == ThumbButton ? nullptr : handler;
+    for (long p = 0; p < FrameCount(); ++p) {
+        CElement *cell = (*frames)[size_t(p)];
+        auto *thumb = Live(cell) ? reinterpret_cast<CElement *>(cell->UserData(2)) : nullptr;
+        if (Live(thumb)) thumb->SetButtonHandler(FramePressHandler());
+    }
 }
 
 // ---- scrolling by one cell: thumbnails move between cells, only new slides are drawn

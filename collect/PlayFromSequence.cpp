@@ -2,8 +2,10 @@
 
 #include "collect/CNanoFilmstrip.h"
 #include "engine/studio/CImTransMgr.h"
+#include "engine/studio/CPage.h"
 #include "engine/studio/CPlayer.h"
 #include "engine/studio/CShow.h"
+#include "engine/common/EngineMessages.h"
 #include "engine/common/GlobalObjects.h"
 #include "kelvo/app/CAppl.h"
 #include "kelvo/app/CPlatform.h"
@@ -98,6 +100,20 @@ CElement *RoomShownBy(CElement *mapRoom)
     return nullptr;
 }
 
+// What the user is told after the code: the failing page's own problem when it noted one, else the
+// show's; nothing for success or a stop by the user.
+std::string ProblemText(long code, const CShow *show, const CPlayer *player)
+{
+    if (code == kNoErr || code == kErrCancelled) return std::string();
+    const CPage *page = show && player ? show->PageAt(player->ErrorPage()) : nullptr;
+    if (page && page->problemMessage) {
+        std::string text = EngineMessages::AppText(page->problemMessage);
+        if (!text.empty()) return page->problemDetail.empty() ? text : text + ": " + page->problemDetail;
+    }
+    std::string text = EngineMessages::AppText(code == kErrMemory ? kStrPlaybackNoMemory : kStrCannotPlay);
+    return text.empty() ? "The show cannot be played (error " + std::to_string(code) + ")." : text;
+}
+
 long StartPage(const CNanoFilmstrip &strip, const CShow &show)
 {
     if (CurrentRoom() == 0) return 0;
@@ -117,7 +133,10 @@ void GetPlayerPageSize(int32_t &width, int32_t &height)
     height = kPageHeight;
 }
 
-long PlayShow(uint8_t loop, uint8_t waitForKey)
+namespace {
+
+// PlayShow itself; problem is filled only where the show and the player still exist to say why.
+long Play(uint8_t loop, uint8_t waitForKey, std::string &problem)
 {
     BusyPointer busy;
     int32_t width = 0, height = 0;
@@ -179,6 +198,7 @@ long PlayShow(uint8_t loop, uint8_t waitForKey)
     const long startPage = StartPage(*strip, *show);
     long result = player->Play(mgr, picture, screenElement, startPage);
     if (result == kNoErr) result = player->ErrorCode();
+    problem = ProblemText(result, show.get(), player.get());
 
     GlobalProgressDisable(0);
     BusyPointer closing;
@@ -191,4 +211,15 @@ long PlayShow(uint8_t loop, uint8_t waitForKey)
     CElement::SetKeyFocus(CElement::IsLive(hadKeys) ? hadKeys : nullptr);
     closing.Ready();
     return result;
+}
+
+} // namespace
+
+long PlayShow(uint8_t loop, uint8_t waitForKey, std::string *problem)
+{
+    std::string said;
+    const long code = Play(loop, waitForKey, said);
+    if (said.empty()) said = ProblemText(code, nullptr, nullptr);
+    if (problem) *problem = said;
+    return code;
 }

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 class CCanvas;
 
@@ -22,6 +23,12 @@ void SetPlayShowServices(const CPlayShowServices &services);
 // first page's Prepare error, or a set-up error: 6 without a main canvas, its element system or the
 // sequence strip, 14 for a missing element, 9 when the picture, show or player cannot be made. 0 when the
 // user gave up at a missing-file prompt. With waitForKey set the last picture stays until a key press.
-long PlayShow(uint8_t loop, uint8_t waitForKey);
+// Nothing is shown here; with problem given it gets, for any code but 0 and 24, the text the caller
+// tells the user: the failing page's own (a movie that cannot be opened, a page that cannot be read),
+// else the show's (not enough memory, cannot be played).
+long PlayShow(uint8_t loop, uint8_t waitForKey, std::string *problem = nullptr);
+
+// Application strings of the playback's problems.
+enum : long { kStrPlaybackNoMemory = 148, kStrCannotPlay = 119 };
 
 void GetPlayerPageSize(int32_t &width, int32_t &height);

@@ -20,7 +20,6 @@ constexpr int32_t kTileSide = 256;
 CR250State r250;
 std::unique_ptr<CImage> gradient;
 int32_t margin = 50;
-uint32_t randState = 1;
 
 const bool seeded = (InitBackgroundRandom(), true);
 
@@ -52,12 +51,6 @@ const CImage *Tile(CElement *element)
 }
 
 } // namespace
-
-int ProgramRand()
-{
-    randState = randState * 1103515245u + 12345u;
-    return int((randState / 65536u) % 32768u);
-}
 
 void InitBackgroundRandom(CRandProc rand)
 {

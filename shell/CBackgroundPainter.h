@@ -2,6 +2,8 @@
 // dithered by an R250 shift-register generator so that the shading shows no bands.
 #pragma once
 
+#include "os/ProgramRand.h"
+
 #include <cstdint>
 
 class CElement;
@@ -13,11 +15,6 @@ struct CR250State {
     uint32_t table[250] = {};
     uint8_t next[250] = {};
 };
-
-// A source of values 0 .. 32767 with the C library's rand contract.
-using CRandProc = int (*)();
-// The program's own rand: never seeded, so the same sequence in every run.
-int ProgramRand();
 
 // Seeds the generator from three draws per word; runs once when the program loads. Tests pass their own
 // source to start from a known state.

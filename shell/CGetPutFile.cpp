@@ -6,8 +6,10 @@
 #include "shell/FileSpecHelpers.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -23,7 +25,15 @@ bool IsFolder(const std::string &path)
     return !path.empty() && stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-// The spec's own folder when it names one here, else the remembered folder, else the program's folder.
+std::string HomeFolder()
+{
+    if (const char *home = std::getenv("HOME"); home && *home == '/' && IsFolder(home)) return home;
+    if (const passwd *user = ::getpwuid(::getuid()); user && user->pw_dir && IsFolder(user->pw_dir))
+        return user->pw_dir;
+    return "/";
+}
+
+// The spec's own folder when it names one here, else the remembered folder, else the user's home.
 std::string InitialFolder(const CFileSp &spec, const std::string &remembered)
 {
     CFileSp folder;
@@ -37,7 +47,7 @@ std::string InitialFolder(const CFileSp &spec, const std::string &remembered)
     }
     if (IsFolder(remembered))
         return remembered;
-    return CFileSp::ToPosix("");
+    return HomeFolder();
 }
 
 std::string NameWithoutExtension(const CFileSp &spec)
@@ -67,6 +77,12 @@ CGetPutFile::CGetPutFile()
 }
 
 const char *CGetPutFile::DefaultSaveName() { return defaultSaveName; }
+
+std::string CGetPutFile::StartFolder(bool save)
+{
+    const std::string &remembered = save ? lastSaveFolder : lastOpenFolder;
+    return IsFolder(remembered) ? remembered : HomeFolder();
+}
 const std::string &CGetPutFile::LastOpenFolder() { return lastOpenFolder; }
 const std::string &CGetPutFile::LastSaveFolder() { return lastSaveFolder; }
 

@@ -27,6 +27,9 @@ public:
     static void MakeTypeName(char *out, const char *type, const char *extension);
 
     static const char *DefaultSaveName();
+    // Where a dialog starts when nothing else names a folder: the last save (or open) folder of the run,
+    // else the user's home folder; never the program's own folder.
+    static std::string StartFolder(bool save);
     static const std::string &LastOpenFolder();
     static const std::string &LastSaveFolder();
     // Both folders empty again, as at start (tests).

@@ -13,6 +13,7 @@
 #include "kelvo/ui/CResourceEnv.h"
 #include "os/CSingleInstance.h"
 #include "shell/kit/AppString.h"
+#include "shell/kit/DialogPanel.h"
 #include "shell/CSaveQuestion.h"
 #include "shell/DocumentCommands.h"
 #include "shell/FileSpecHelpers.h"
@@ -191,7 +192,7 @@ void COrnashow::Stop()
 {
     // The pending undo step goes even when the quit is then refused or cancelled.
     undo_.Clear(CUndoData::kClearedByQuit);
-    if (PendingServices::DialogMode() != 0) {
+    if (DialogMode() != 0) {
         KelvoBeep_();
         return;
     }

@@ -1,5 +1,6 @@
 #include "shell/CRoomData.h"
 
+#include "effects/CPrintPreview.h"
 #include "kelvo/app/CAppl.h"
 #include "kelvo/core/ResultCodes.h"
 #include "kelvo/ui/CElement.h"
@@ -13,6 +14,7 @@ CElement *g_surface = nullptr;
 CElement *g_home = nullptr;
 CElement *g_paths = nullptr;
 CIxText *g_templates = nullptr;
+CPrintPreview *g_printPreview = nullptr;
 CRoomData *g_roomData = nullptr;
 
 bool Usable(CElement *e) { return e && CElement::IsLive(e) && e->IsValid(); }
@@ -32,6 +34,7 @@ CElement *PebbleSurface() { return g_surface; }
 CElement *PebbleHome() { return g_home; }
 CElement *PathsElement() { return g_paths; }
 CIxText *TemplateFolders() { return g_templates; }
+CPrintPreview *PrintPreview() { return g_printPreview; }
 CRoomData *GetRoomData() { return g_roomData; }
 void SetRoomData(CRoomData *data) { g_roomData = data; }
 
@@ -55,7 +58,8 @@ long CRoomData::Build(CElement *mapRoom)
     if (!RoomSeams::MakePlaybackShortcuts(FindBelow(parent, "playbackShortcuts"))) return kErrMemory;
     if (!RoomSeams::MakePebbleOperations(g_surface)) return kErrMemory;
     if (!RoomSeams::MakeDesktop(g_surface)) return kErrMemory;
-    if (!RoomSeams::MakePrintPreview()) return kErrMemory;
+    g_printPreview = new (std::nothrow) CPrintPreview;
+    if (!g_printPreview || !g_printPreview->IsValid()) return kErrMemory;
     g_templates = new (std::nothrow) CIxText(PopUpMenuResources(), "win template folders", -1);
     RoomSeams::SetUpOutRoom(mapRoom);
     return kNoErr;
@@ -68,6 +72,8 @@ CRoomData::~CRoomData()
     RoomSeams::CapturePlacements();
     RoomSeams::DeleteAllPebbles();
     RoomSeams::DeleteRoomObjects();
+    delete g_printPreview;
+    g_printPreview = nullptr;
     delete g_templates;
     g_templates = nullptr;
     g_surface = g_home = g_paths = nullptr;

@@ -8,6 +8,7 @@
 
 class CElement;
 class CIxText;
+class CPrintPreview;
 
 class CRoomData : public CBaseObject {
 public:
@@ -29,6 +30,8 @@ CElement *PebbleSurface();
 CElement *PebbleHome();
 CElement *PathsElement();
 CIxText *TemplateFolders();
+// The one print preview, made before the out room is set up.
+CPrintPreview *PrintPreview();
 // The room data made by the room set-up, or null.
 CRoomData *GetRoomData();
 void SetRoomData(CRoomData *data);

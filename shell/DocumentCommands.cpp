@@ -16,6 +16,8 @@
 #include "pixwell/CImLink.h"
 #include "shell/kit/AppString.h"
 #include "shell/kit/CAskTablet.h"
+#include "shell/kit/DialogPanel.h"
+#include "effects/PagePanels.h"
 #include "shell/CGetPutFile.h"
 #include "shell/CSaveQuestion.h"
 #include "shell/FileSpecHelpers.h"
@@ -85,7 +87,7 @@ long AskChoice(const CSaveQuestion &q)
     return answer == kNoErr || answer == kErrNo ? answer : kErrCancelled;
 }
 
-long DialogMode() { return g_services.dialogMode ? g_services.dialogMode() : PendingServices::DialogMode(); }
+long OpenDialogMode() { return g_services.dialogMode ? g_services.dialogMode() : DialogMode(); }
 
 void MarkPebblesInShow(uint8_t value, uint8_t selectedOnly)
 {
@@ -96,13 +98,13 @@ void MarkPebblesInShow(uint8_t value, uint8_t selectedOnly)
     CAppl::SaySeamOnce("CPebbleSysOps::MarkPebblesInShow");
 }
 
-void RefreshAnimatePanels(long refreshStrip)
+void RefreshPanelsAfterShowChange()
 {
     if (g_services.refreshAnimatePanels) {
-        g_services.refreshAnimatePanels(refreshStrip);
+        g_services.refreshAnimatePanels(1);
         return;
     }
-    CAppl::SaySeamOnce("RefreshAnimatePanels");
+    RefreshAnimatePanels(1);
 }
 
 bool ShowFileOpen()
@@ -154,6 +156,19 @@ public:
             for (size_t i = 0; i < table->Count(); ++i)
                 if (CSeqElement *s = (*table)[i])
                     slides_.push_back({s, s->link, s->archivedLink, s->usesArchived, s->sound});
+    }
+
+    // The files this save added to the media folder, and the folder itself, flushed to the disk before the
+    // show file that names them replaces the old one.
+    long FlushAdded() const
+    {
+        std::error_code ec;
+        if (media_.empty() || !fs::is_directory(media_, ec)) return kNoErr;
+        for (const auto &entry : fs::directory_iterator(media_, ec))
+            if (!before_.count(entry.path().filename().string()))
+                if (long rc = CFile::SyncToDisk(entry.path().string())) return rc;
+        if (long rc = CFile::SyncToDisk(media_)) return rc;
+        return mediaExisted_ ? kNoErr : CFile::SyncToDisk(fs::path(media_).parent_path().string());
     }
 
     void Undo()
@@ -236,8 +251,10 @@ long ChooseSaveSpec(uint8_t standAlone)
         if (rc != kNoErr) return rc;
         if (cancelled) return kErrCancelled;
         g_saveSpec = chosen;
+        // A file that already has the other kind's extension is its own "twin": that is no conflict.
         CFileSp twin = chosen;
-        if (ReplaceExtension(twin, standAlone ? ".shw" : ".sas") == kNoErr && FileExists(twin)) {
+        if (ReplaceExtension(twin, standAlone ? ".shw" : ".sas") == kNoErr && !SameFileSpec(twin, chosen) &&
+            FileExists(twin)) {
             Ask(kConflictText);
             continue;
         }
@@ -279,7 +296,7 @@ long NewShow(uint8_t untitled)
     if (untitled) SequenceFile::ResetShowFile(*strip);
     strip->changed = 1;
     strip->GoToFirst();
-    RefreshAnimatePanels(1);
+    RefreshPanelsAfterShowChange();
     if (big) big->UpdateCounters();
     return kNoErr;
 }
@@ -335,7 +352,8 @@ long OpenShow(const CFileSp *given, CNanoFilmstrip *strip)
         previous.Restore(*strip);
         return kErrBadData;
     }
-    // The whole stream is read before the show in the strip is touched, so a damaged file changes nothing.
+    // The whole stream is read before the show in the strip is touched, so a file that gives no slide
+    // changes nothing.
     CStack stack;
     CShowSettings settings;
     CShowSlides read(CMemPool::Objects(), 0, 64, 1.0f);
@@ -343,9 +361,12 @@ long OpenShow(const CFileSp *given, CNanoFilmstrip *strip)
         previous.Restore(*strip);
         return kErrMemory;
     }
-    if ((rc = SequenceFile::ReadSequence(*strip, stack, -1, nullptr, settings, read)) != kNoErr) {
+    bool headerRead = false;
+    const long damage = SequenceFile::ReadSequence(*strip, stack, -1, nullptr, settings, read, &headerRead);
+    if (damage != kNoErr && (!headerRead || read.Count() == 0)) {
+        DeleteShowSlides(read);
         previous.Restore(*strip);
-        return rc;
+        return damage;
     }
     strip->changed = 0;
     if ((rc = NewShow(0)) != kNoErr) {
@@ -355,18 +376,20 @@ long OpenShow(const CFileSp *given, CNanoFilmstrip *strip)
     }
     strip->changed = 0;
     rc = SequenceFile::ApplySequence(*strip, settings, read, -1);
-    if (rc == kErrMemory) {
-        // The strip is empty by now: it stays a new show, bound to no file.
+    if (rc == kErrMemory || damage != kNoErr) {
+        // The strip holds what could be read (or nothing): a show of its own, bound to no file, so a save
+        // asks for a name and never writes it over the damaged file unasked.
         SequenceFile::ResetShowFile(*strip);
         strip->changed = 1;
-        return rc;
+        if (damage != kNoErr) Tell(kStrBadFile);
+        if (rc == kErrMemory) return rc;
     }
     // A slide whose picture the user gave up is empty now: the show differs from its file.
     if (rc == kErrCancelled) strip->changed = 1;
     strip->BuildThumbs();
     if (CFilmstrip *big = GetFilmstrip()) big->UpdateCounters();
-    RefreshAnimatePanels(1);
-    return kNoErr;
+    RefreshPanelsAfterShowChange();
+    return damage;
 }
 
 long SaveShow(uint8_t saveAs)
@@ -407,20 +430,27 @@ long SaveShow(uint8_t saveAs)
     if (rc == kNoErr) {
         CMemBlock image(CMemPool::Data());
         rc = MakeShowFileImage(stack, image);
-        if (rc == kNoErr && (rc = RewriteFile(*GetSavedFile(), image, creator, type)) != kNoErr)
-            Tell(kStrCannotWrite);
+        // The copies the new file names are on the disk before it replaces the old one.
+        if (rc == kNoErr) rc = rollback.FlushAdded();
+        if (rc == kNoErr) rc = RewriteFile(*GetSavedFile(), image, creator, type);
+        if (rc != kNoErr) Tell(kStrCannotWrite);
     }
     if (rc != kNoErr) {
+        // Nothing replaced the file on disk, so nothing it names is touched by undoing this save.
         CloseSavedFile();
         rollback.Undo();
         previous.Restore(*strip);
         strip->changed = 1;
         return rc;
     }
+    // From here on the show is saved: the file on disk is the new one, whatever happens to reopening it.
     DeleteQueued(queued, *strip);
     strip->standAloneSaved = strip->standAlone;
     strip->changed = 0;
-    return SequenceFile::SetShowFile(*strip, target, 0, nullptr, nullptr);
+    SequenceFile::SetShowFile(*strip, target, 0, nullptr, nullptr);
+    strip->showFile = target;
+    strip->untitled = 0;
+    return kNoErr;
 }
 
 const char *ShowFileName()
@@ -439,7 +469,7 @@ void RefreshFilmstrips()
 
 long NewCommand()
 {
-    if (DialogMode() != 0) {
+    if (OpenDialogMode() != 0) {
         KelvoBeep_();
         return kErrState;
     }
@@ -448,7 +478,7 @@ long NewCommand()
 
 long OpenCommand()
 {
-    if (DialogMode() != 0) {
+    if (OpenDialogMode() != 0) {
         KelvoBeep_();
         return kErrState;
     }

@@ -29,8 +29,8 @@ constexpr const char *kConflictText =
     "This filename conflicts with a previously saved file.  Please choose another.";
 
 // What the commands ask of parts of the program built elsewhere. Each left null does the least: the
-// prompts go to the ask tablet, the dialog mode is the pending one, the pebble marks and the animate
-// room's panels are seams said once.
+// prompts go to the ask tablet, the dialog mode and the animate room's panels are the program's own, the
+// pebble marks are a seam said once.
 struct CServices {
     long (*askTablet)(const char *text, unsigned char withCancel) = nullptr;
     long (*askTabletChoice)(const char *text, const char *act, const char *dontAct, const char *cancel) = nullptr;

@@ -5,7 +5,6 @@
 #include "shell/DocumentCommands.h"
 #include "shell/PendingServices.h"
 #include "shell/kit/CUndoData.h"
-#include "shell/kit/DialogPanel.h"
 #include "shell/kit/MainCanvasAccess.h"
 #include "shell/kit/MenuServices.h"
 
@@ -31,7 +30,6 @@ void InstallKitHooks()
 {
     SetUndoRecordSource(ApplicationUndoRecord);
     SetMainCanvasSource(HostCanvas);
-    SetDialogModeSource(PendingServices::DialogMode);
 
     CMenuServices defaults;
     defaults.requestRoom = PendingServices::RequestRoom;

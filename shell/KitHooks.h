@@ -1,5 +1,5 @@
 // Hands the interface kit what it asks of the program: the application's undo record, the host's main
-// canvas, the open dialog panel and the menus' default commands.
+// canvas and the menus' default commands.
 #pragma once
 
 // Runs when the program's library is loaded, so every user of the kit in this program (the tests

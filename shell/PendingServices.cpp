@@ -75,8 +75,6 @@ void ClearLastDroppedGroup() { Note("ClearLastDroppedGroup"); }
 void AVIFileInit() { Note("AVIFileInit"); }
 void AVIFileExit() { Note("AVIFileExit"); }
 
-long DialogMode() { return Note("DialogMode", 0); }
-
 bool TakeBuilderJustBuiltMark() { return Note("TakeBuilderJustBuiltMark", 0) != 0; }
 
 void MarkImportStart() { Note("MarkImportStart"); }

@@ -42,9 +42,6 @@ void ClearLastDroppedGroup();
 void AVIFileInit();
 void AVIFileExit();
 
-// The open dialog panel (effect editing): 0 none.
-long DialogMode();
-
 // The show builder's mark (effect editing): the builder has just made the show.
 bool TakeBuilderJustBuiltMark();
 

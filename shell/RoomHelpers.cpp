@@ -1,5 +1,7 @@
 #include "shell/RoomHelpers.h"
 
+#include "collect/CEditMenu.h"
+#include "collect/CMainMenu.h"
 #include "collect/CNanoFilmstrip.h"
 #include "collect/PlayFromSequence.h"
 #include "kelvo/app/CAppl.h"
@@ -7,8 +9,7 @@
 #include "kelvo/app/CTimer.h"
 #include "kelvo/core/ResultCodes.h"
 #include "kelvo/ui/CImElement.h"
-#include "collect/CEditMenu.h"
-#include "collect/CMainMenu.h"
+#include "shell/kit/CAskTablet.h"
 
 #include <string>
 
@@ -62,8 +63,11 @@ long DeferredPlayShow(CCFEntryParms *)
     CNanoFilmstrip *strip = NanoFilmstrip();
     if (!strip || strip->CountUsedSlides() == 0) return kNoErr;
     CAppl::SetAutoMenuBar(0);
-    PlayShow(strip->loop, 0);
+    std::string problem;
+    PlayShow(strip->loop, 0, &problem);
     CAppl::SetAutoMenuBar(1);
+    // The rooms are back by now: the tablet shows over them.
+    if (!problem.empty()) TellOnAskTablet(problem.c_str());
     return kNoErr;
 }
 

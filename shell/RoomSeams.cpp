@@ -1,6 +1,7 @@
 #include "shell/RoomSeams.h"
 
 #include "collect/CNanoFilmstrip.h"
+#include "effects/CPrintPreview.h"
 #include "effects/CWWWDialog.h"
 #include "engine/common/CStack.h"
 #include "engine/studio/CSeqElement.h"
@@ -23,7 +24,6 @@ namespace {
 CInOutRoomButtons *g_inButtons = nullptr;
 CInOutRoomButtons *g_outButtons = nullptr;
 CWWWDialog *g_webDialog = nullptr;
-bool g_printPreview = false;
 
 // A press in a room goes to the main menu first (its right button opens or closes it).
 long RoomButton(CElement *room, CElement **taken, C2iVector, const CPlatformEvent &event)
@@ -43,6 +43,33 @@ CInOutRoomButtons *MakePanel(CElement *room, const char *containerName, long out
         return nullptr;
     }
     return panel;
+}
+
+// The out room's print buttons until the out room itself comes: "print one" prints the current slide,
+// "print all" every slide. A press counts on an opaque part of a lit button; without slides it beeps.
+long PrintButton(CElement *element, CElement **taken, C2iVector local, long index)
+{
+    auto *button = dynamic_cast<CImElement *>(element);
+    if (!button || button->ImOpacity() < 0.5f || !button->TestOpacity(local, 191)) return kNoErr;
+    if (taken) *taken = element;
+    CNanoFilmstrip *strip = NanoFilmstrip();
+    if (strip && strip->CountUsedSlides() == 0) {
+        KelvoBeep_();
+        return kNoErr;
+    }
+    if (CPrintPreview *preview = PrintPreview()) preview->PrintSlides(index, 0);
+    return kNoErr;
+}
+
+long OnOutPrintSlide(CElement *element, CElement **taken, C2iVector local, const CPlatformEvent &)
+{
+    CNanoFilmstrip *strip = NanoFilmstrip();
+    return PrintButton(element, taken, local, strip ? strip->CurrentIndex() : 0);
+}
+
+long OnOutPrintAll(CElement *element, CElement **taken, C2iVector local, const CPlatformEvent &)
+{
+    return PrintButton(element, taken, local, -1);
 }
 
 // Button 6 of the out room until the out room's own handlers come: string 64 without a valid picture,
@@ -96,8 +123,6 @@ long LeaveInRoom(CCFEntryParms *)
 
 long EnterSeqRoom(CCFEntryParms *) { CAppl::SaySeamOnce("EnterSeqRoom"); return kNoErr; }
 long LeaveSeqRoom(CCFEntryParms *) { CAppl::SaySeamOnce("LeaveSeqRoom"); return kNoErr; }
-long EnterAnimateRoom(CCFEntryParms *) { CAppl::SaySeamOnce("EnterAnimateRoom"); return kNoErr; }
-long LeaveAnimateRoom(CCFEntryParms *) { CAppl::SaySeamOnce("LeaveAnimateRoom"); return kNoErr; }
 long EnterOutRoom(CCFEntryParms *) { CAppl::SaySeamOnce("EnterOutRoom"); return kNoErr; }
 
 long LeaveOutRoom(CCFEntryParms *)
@@ -125,16 +150,27 @@ long SetUpInRoom(CElement *mapRoom)
 
 long SetUpOutRoom(CElement *mapRoom)
 {
+    // Only the button panel with its print and web buttons, the web dialog and the print preview: the
+    // mini TV and the state block come with the out room itself.
     CAppl::SaySeamOnce("SetUpOutRoom");
     CElement *outRoom = mapRoom ? mapRoom->FindByPathName("out room") : nullptr;
-    if (outRoom && !g_outButtons) g_outButtons = MakePanel(outRoom, "outButtonsContainer", 1);
+    if (!outRoom) return kErrNotFound;
+    if (!g_outButtons) {
+        g_outButtons = MakePanel(outRoom, "outButtonsContainer", 1);
+        if (g_outButtons) {
+            g_outButtons->bigButtons[3]->SetButtonHandler(OnOutPrintSlide);
+            g_outButtons->bigButtons[4]->SetButtonHandler(OnOutPrintAll);
+        }
+    }
     SetUpWebExport(outRoom);
-    return kNoErr;
+    CElement *panel = outRoom->FindByPathName("printPreview");
+    if (!panel) return kErrNotFound;
+    CPrintPreview *preview = PrintPreview();
+    return preview ? preview->Init(panel, 0) : kErrMemory;
 }
 
 long SaveInRoomState(long) { CAppl::SaySeamOnce("SaveInRoomState"); return kNoErr; }
 long SaveSeqRoomState(long) { CAppl::SaySeamOnce("SaveSeqRoomState"); return kNoErr; }
-long SaveEditRoomState(long) { CAppl::SaySeamOnce("SaveEditRoomState"); return kNoErr; }
 long SaveOutRoomState(long) { CAppl::SaySeamOnce("SaveOutRoomState"); return kNoErr; }
 
 void TearDownInRoom()
@@ -157,7 +193,6 @@ void TearDownOutRoom()
     g_outButtons = nullptr;
 }
 
-void TearDownAnimateRoom() { CAppl::SaySeamOnce("TearDownAnimateRoom"); }
 
 long FlattenDesktop(CStack &stack)
 {
@@ -181,24 +216,35 @@ bool MakePlaybackShortcuts(CElement *) { CAppl::SaySeamOnce("CPlaybackShortcuts"
 bool MakePebbleOperations(CElement *) { CAppl::SaySeamOnce("CPebbleSysOps"); return true; }
 bool MakeDesktop(CElement *) { CAppl::SaySeamOnce("CDesktop"); return true; }
 
-bool MakePrintPreview()
-{
-    CAppl::SaySeamOnce("CPrintPreview");
-    g_printPreview = true;
-    return true;
-}
-
-void DeleteRoomObjects() { g_printPreview = false; }
+void DeleteRoomObjects() {}
 
 bool BuilderPanelShown() { return false; }
 void SetBuilderPanelShown(uint8_t) { CAppl::SaySeamOnce("CSSCWidget"); }
-bool PrintPreviewShown() { return false; }
-void OpenPrintPreview() { CAppl::SaySeamOnce("CPrintPreview::Open"); }
-void HidePrintPreview() {}
+bool PrintPreviewShown() { return PrintPreview() && PrintPreview()->IsShown(); }
+
+void OpenPrintPreview()
+{
+    if (CPrintPreview *preview = PrintPreview()) preview->Open(1.0f, 0);
+}
+
+void HidePrintPreview()
+{
+    if (CPrintPreview *preview = PrintPreview()) preview->Hide();
+}
 void ClosePlaybackShortcuts() { CAppl::SaySeamOnce("CPlaybackShortcuts::Close"); }
-bool PrintPreviewExists() { return g_printPreview; }
-long PageSetup() { CAppl::SaySeamOnce("CPrintPreview::PageSetup"); return kErrCancelled; }
-long PrintSlides(long) { CAppl::SaySeamOnce("CPrintPreview::PrintSlides"); return kNoErr; }
+bool PrintPreviewExists() { return PrintPreview() != nullptr; }
+
+long PageSetup()
+{
+    CPrintPreview *preview = PrintPreview();
+    return preview ? preview->PageSetup() : kErrMemory;
+}
+
+long PrintSlides(long index)
+{
+    CPrintPreview *preview = PrintPreview();
+    return preview ? preview->PrintSlides(index, 0) : kErrMemory;
+}
 
 CInOutRoomButtons *GetInRoomButtons() { return g_inButtons; }
 CInOutRoomButtons *GetOutRoomButtons() { return g_outButtons; }

@@ -1,5 +1,5 @@
-// Stand-ins for the rooms' own parts (the in and seq rooms, the animate and out rooms, and the objects the
-// room data makes for them) until those parts exist.
+// Stand-ins for the rooms' own parts (the in and seq rooms, the out room, and the objects the room data
+// makes for them) until those parts exist.
 //
 // Each does the least that keeps the room system running and says so once through CAppl::SaySeamOnce.
 // The in room and the out room get their button panels here, so the panels work before the rooms do.
@@ -14,13 +14,11 @@ struct CCFEntryParms;
 
 namespace RoomSeams {
 
-// Enter and leave callbacks of the four rooms, called by the map element.
+// Enter and leave callbacks of the in, seq and out rooms, called by the map element.
 long EnterInRoom(CCFEntryParms *parms);
 long LeaveInRoom(CCFEntryParms *parms);
 long EnterSeqRoom(CCFEntryParms *parms);
 long LeaveSeqRoom(CCFEntryParms *parms);
-long EnterAnimateRoom(CCFEntryParms *parms);
-long LeaveAnimateRoom(CCFEntryParms *parms);
 long EnterOutRoom(CCFEntryParms *parms);
 long LeaveOutRoom(CCFEntryParms *parms);
 
@@ -31,12 +29,10 @@ long SetUpInRoom(CElement *mapRoom);
 long SetUpOutRoom(CElement *mapRoom);
 long SaveInRoomState(long location);
 long SaveSeqRoomState(long location);
-long SaveEditRoomState(long location);
 long SaveOutRoomState(long location);
 void TearDownInRoom();
 void TearDownSeqRoom();
 void TearDownOutRoom();
-void TearDownAnimateRoom();
 
 // The desktop's pebbles in the "map room" block: with no pebbles yet, the flatten writes a count of 0
 // and the expand accepts only that. 0, 2 for a count it cannot rebuild, or the stack's code.
@@ -51,7 +47,6 @@ bool MakeSettingsDialog(CElement *panel);
 bool MakePlaybackShortcuts(CElement *panel);
 bool MakePebbleOperations(CElement *surface);
 bool MakeDesktop(CElement *surface);
-bool MakePrintPreview();
 void DeleteRoomObjects();
 
 // The show builder (in room) and the print preview (out room) the seventh button opens.
@@ -62,7 +57,8 @@ void OpenPrintPreview();
 void HidePrintPreview();
 // Closes the playback shortcuts panel when it is open.
 void ClosePlaybackShortcuts();
-// The print preview object exists: its page setup, and printing every slide without preview.
+// The room data's print preview exists: its page setup, and printing slot index's slide or every
+// slide (-1) without a preview.
 bool PrintPreviewExists();
 long PageSetup();
 long PrintSlides(long index);

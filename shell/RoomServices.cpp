@@ -1,19 +1,40 @@
 #include "shell/RoomServices.h"
 
+#include "collect/CNanoFilmstrip.h"
 #include "collect/CollectSeams.h"
 #include "collect/PlayFromSequence.h"
 #include "effects/WebExportServices.h"
 #include "engine/common/EngineMessages.h"
-#include "shell/kit/AppString.h"
+#include "engine/studio/CLayoutPage.h"
+#include "engine/studio/CSeqElement.h"
+#include "engine/studio/CShow.h"
+#include "kelvo/core/ResultCodes.h"
+#include "kelvo/io/CFile.h"
 #include "shell/COrnashow.h"
 #include "shell/CRoomData.h"
 #include "shell/CTempFileTable.h"
+#include "shell/RoomSystem.h"
+#include "shell/SequenceFile.h"
+#include "shell/kit/AppString.h"
+#include "shell/kit/CAskTablet.h"
 #include "shell/kit/CUITrans.h"
 #include "shell/kit/MainCanvasAccess.h"
 #include "shell/kit/MenuServices.h"
-#include "shell/RoomSystem.h"
+#include "shell/RoomHelpers.h"
+#include "shell/RoomSeams.h"
+#include "effects/AnimateRoomServices.h"
+#include "effects/PagePanels.h"
 
 namespace {
+
+CCFEntryParms g_playParms;
+
+// The P key's play, posted from the element that took the key.
+void PostPlayShow(CElement *from)
+{
+    g_playParms.Word(3) = reinterpret_cast<intptr_t>(from);
+    CAppl::PostToASQ(DeferredPlayShow, &g_playParms);
+}
 
 void RecordTempFile(const CFileSp &spec)
 {
@@ -21,20 +42,80 @@ void RecordTempFile(const CFileSp &spec)
         if (app->TempFiles()) AddTempFile(app->TempFiles(), spec);
 }
 
+void TellText(const std::string &text) { TellOnAskTablet(text.c_str()); }
+void TellChars(const char *text) { TellOnAskTablet(text); }
+
+long LocateSound(CFileSp &spec, bool ask)
+{
+    CNanoFilmstrip *strip = NanoFilmstrip();
+    return strip ? SequenceFile::LocateSoundFile(*strip, spec, ask ? 1 : 0) : kErrFileNotFound;
+}
+
+void MarkSequenceChanged()
+{
+    if (CNanoFilmstrip *strip = NanoFilmstrip()) strip->changed = 1;
+}
+
+long TempPageSpec(CFileSp &spec)
+{
+    CNanoFilmstrip *strip = NanoFilmstrip();
+    return strip ? SequenceFile::MakeTempPageSpec(*strip, spec) : CFile::MakeTemporarySpec(spec);
+}
+
+long AskAboutMissing(const char *text, const char *act, const char *dontAct, const char *cancel)
+{
+    return AskTabletChoice(text, act, dontAct, cancel);
+}
+
+bool StringsPresent() { return AppStringSource() != nullptr; }
+
 } // namespace
+
+void InstallEngineServices()
+{
+    CSeqElementServices slides;
+    slides.askTablet = TellText;
+    slides.locateSoundFile = LocateSound;
+    slides.sequenceChanged = MarkSequenceChanged;
+    SetSeqElementServices(slides);
+
+    CLayoutPageServices pages;
+    pages.makeTempPageSpec = TempPageSpec;
+    pages.recordTempFile = RecordTempFile;
+    pages.tell = TellChars;
+    SetLayoutPageServices(pages);
+
+    CShowServices show;
+    show.askChoice = AskAboutMissing;
+    show.stringsPresent = StringsPresent;
+    show.makeLayoutPage = MakeShowLayoutPage;
+    SetShowServices(show);
+}
 
 void InstallRoomServices()
 {
     EngineMessages::SetTextProc(AppStringCopy);
+    InstallEngineServices();
 
     CCollectServices collect = CollectServices();
     collect.recordTempFile = RecordTempFile;
+    collect.postPanelRefresh = PostPanelRefresh;
     SetCollectServices(collect);
 
     CMenuServices menus = MenuServices();
     menus.currentRoom = CurrentRoom;
     menus.requestRoom = RequestRoom;
+    menus.postPanelRefresh = PostPanelRefresh;
+    menus.printPreviewExists = RoomSeams::PrintPreviewExists;
+    menus.pageSetup = RoomSeams::PageSetup;
+    menus.printSlides = RoomSeams::PrintSlides;
     SetMenuServices(menus);
+
+    CAnimateRoomServices animate = AnimateRoomServices();
+    animate.postPlayShow = PostPlayShow;
+    animate.closeRoomPopups = CloseRoomPopups;
+    animate.closePlaybackShortcuts = RoomSeams::ClosePlaybackShortcuts;
+    SetAnimateRoomServices(animate);
 
     CPlayShowServices play;
     play.mainCanvas = KitMainCanvas;

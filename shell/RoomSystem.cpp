@@ -2,6 +2,8 @@
 
 #include "collect/CFilmstrip.h"
 #include "collect/CNanoFilmstrip.h"
+#include "effects/AnimateRoom.h"
+#include "effects/EditRoomState.h"
 #include "engine/studio/CAnimMgr.h"
 #include "engine/common/CFontScanner.h"
 #include "engine/studio/CImTransMgr.h"
@@ -116,10 +118,10 @@ long InitRooms()
     g_appName->SetButtonHandler(AppNameClick);
     g_appName->SetHeartbeatHandler(AppNameHover);
 
-    static const CElEntryProc kEnter[4] = {RoomSeams::EnterInRoom, RoomSeams::EnterSeqRoom,
-                                           RoomSeams::EnterAnimateRoom, RoomSeams::EnterOutRoom};
-    static const CElEntryProc kLeave[4] = {RoomSeams::LeaveInRoom, RoomSeams::LeaveSeqRoom,
-                                           RoomSeams::LeaveAnimateRoom, RoomSeams::LeaveOutRoom};
+    static const CElEntryProc kEnter[4] = {RoomSeams::EnterInRoom, RoomSeams::EnterSeqRoom, AnimateRoomEnter,
+                                           RoomSeams::EnterOutRoom};
+    static const CElEntryProc kLeave[4] = {RoomSeams::LeaveInRoom, RoomSeams::LeaveSeqRoom, AnimateRoomLeave,
+                                           RoomSeams::LeaveOutRoom};
     for (int i = 0; i < 4; ++i) {
         g_rooms[i] = g_map->FindByPathName(kRoomNames[i]);
         if (!g_rooms[i]) return kErrNotFound;
@@ -201,13 +203,13 @@ void TermRooms()
     SaveMapRoomState(0);
     RoomSeams::SaveInRoomState(0);
     RoomSeams::SaveSeqRoomState(0);
-    RoomSeams::SaveEditRoomState(0);
+    SaveEditRoomState(nullptr);
     RoomSeams::SaveOutRoomState(0);
 
     RoomSeams::TearDownInRoom();
     RoomSeams::TearDownSeqRoom();
     RoomSeams::TearDownOutRoom();
-    RoomSeams::TearDownAnimateRoom();
+    TearDownAnimateRoom();
 
     delete GetRoomData();
     SetRoomData(nullptr);
@@ -419,7 +421,8 @@ long MapRoomKeyHandler(CElement *map, CElement **taken, CKeyEvent &key, const CP
 {
     if (!key.command && !key.control) return kNoErr;
     int letter = key.vk >= 'A' && key.vk <= 'Z' ? key.vk : std::toupper(key.ch);
-    if (!std::strchr("POSNMB", letter) || letter == 0) return kNoErr;
+    // Q, Z and Y act as the main menu's labels say; a room that handles undo itself takes Z and Y first.
+    if (!std::strchr("POSNMBQZY", letter) || letter == 0) return kNoErr;
     if (letter == 'B' && !key.shift) return kNoErr;
     if (taken) *taken = map;
     // A key comes as a key-down and then as its character: the key-down acts, the character is only taken.
@@ -450,6 +453,18 @@ long MapRoomKeyHandler(CElement *map, CElement **taken, CKeyEvent &key, const CP
     case 'B': {
         CUITrans benchmark(0);
         benchmark.Benchmark();
+        break;
+    }
+    case 'Q':
+        // Through the quit question, as the menu's Quit; a dialog panel open refuses it with a beep.
+        if (CAppl *app = CAppl::Appl()) app->Stop();
+        break;
+    case 'Z':
+    case 'Y': {
+        CUndoData *record = UndoRecord();
+        const bool can = record && record->perform && (letter == 'Z' ? record->canUndo : record->canRedo);
+        if (can) record->perform(record);
+        else KelvoBeep_();
         break;
     }
     }

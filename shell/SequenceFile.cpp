@@ -12,6 +12,7 @@
 #include "kelvo/io/CFile.h"
 #include "pixwell/CPixwell_Utilities_File.h"
 #include "shell/kit/AppString.h"
+#include "shell/kit/CAskTablet.h"
 #include "shell/CGetPutFile.h"
 #include "shell/DocumentCommands.h"
 #include "shell/FileSpecHelpers.h"
@@ -51,10 +52,12 @@ long SaveSequence(CNanoFilmstrip &strip, CStack &stack, uint8_t saveAs, const CF
 }
 
 long ReadSequence(CNanoFilmstrip &strip, CStack &stack, long index, const CFileSp *spec, CShowSettings &settings,
-                  CShowSlides &read)
+                  CShowSlides &read, bool *headerRead)
 {
+    if (headerRead) *headerRead = false;
     long rc = PopShowHeader(stack, settings);
     if (rc != kNoErr) return rc == kErrMemory ? rc : kErrBadData;
+    if (headerRead) *headerRead = true;
     // Page files made from now on must not take a number the show already uses.
     strip.pageCounter = std::max(strip.pageCounter, settings.pageCounter);
     rc = PopSlides(stack, read, index, spec);
@@ -91,11 +94,13 @@ long LoadSequence(CNanoFilmstrip &strip, CStack &stack, long index, const CFileS
     CShowSlides read(CMemPool::Objects(), 0, 64, 1.0f);
     if (!read.IsValid()) return kErrMemory;
     long rc = ReadSequence(strip, stack, index, spec, settings, read);
-    if (rc != kNoErr) {
+    if (rc != kNoErr && read.Count() == 0) {
         if (index == -1) ResetShowFile(strip);
         return rc;
     }
-    return ApplySequence(strip, settings, read, index);
+    // The slides read before a damaged record stay, as every record read does.
+    const long applied = ApplySequence(strip, settings, read, index);
+    return rc != kNoErr ? rc : applied;
 }
 
 long InsertShowFile(CNanoFilmstrip &strip, const CFileSp &spec, long index)
@@ -141,9 +146,11 @@ void ResetShowFile(CNanoFilmstrip &strip)
     CFileSp untitled;
     CPlatform::ResolveApplRelative(AppStringCopy(28, "Untitled.shw").c_str(), untitled);
     strip.showFile = untitled;
-    DocumentCommands::SaveSpec() = untitled;
-    CFileSp open;
-    CPlatform::ResolveApplRelative(AppStringCopy(30, "").c_str(), open);
+    // The dialogs start where the user works (the last folder, else home), never in the program's folder.
+    CFileSp save, open;
+    save.Set(CGetPutFile::StartFolder(true) + "/" + AppStringCopy(28, "Untitled.shw"));
+    open.Set(CGetPutFile::StartFolder(false) + "/" + AppStringCopy(30, ""));
+    DocumentCommands::SaveSpec() = save;
     DocumentCommands::OpenSpec() = open;
     strip.untitled = 1;
 }
@@ -173,7 +180,7 @@ long LocateSoundFile(CNanoFilmstrip &strip, CFileSp &spec, uint8_t ask)
     char text[CFileSp::kPathBytes + 128];
     std::snprintf(text, sizeof text, "The file \"%s\" cannot be found.  Please locate it in the next dialog.",
                   LeafName(spec).c_str());
-    CAppl::Notify(text);
+    TellOnAskTablet(text);
     CGetPutFile dialog;
     if (!dialog.IsValid()) return kErrMemory;
     char typeName[9] = {};

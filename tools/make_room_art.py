@@ -3,7 +3,7 @@
 
 Writes resources/ornaos/data/roomart/*.png and the resource files ornashow.dat (the main canvas
 "ornashow" and the "splash screen"), sscin.dat and sscout.dat (the show builder's and the print panel's
-resources). The ask tablet and the background painter keep their own pieces in asktablet.dat and
+resources). The animate room's pieces come from make_animate_art.py. The ask tablet and the background painter keep their own pieces in asktablet.dat and
 background.dat; they are merged into ornashow.dat here, so edit them there and run this again.
 
 One look with the menu art: dark slate panels, thin light rules, soft light-grey marks, one amber accent
@@ -13,6 +13,7 @@ repository root.
 import json
 import math
 import os
+import sys
 
 import pngkit
 
@@ -449,8 +450,11 @@ def main():
         ask = json.load(f)
     with open(os.path.join(DATA, "background.dat")) as f:
         background = json.load(f)
+    with open(os.path.join(DATA, "printpreview.dat")) as f:
+        printing = json.load(f)
 
     styles = dict(ask.get("styles", {}))
+    styles.update(printing["styles"])
     styles.update({
         "room title": {"size": 20, "colour": [200, 214, 220, 230]},
         "app name": {"size": 17, "colour": [255, 214, 220, 230]},
@@ -467,6 +471,10 @@ def main():
     })
     images = dict(background["images"])
     images.update({"6025": "images/slideframe_empty.png", "6026": "images/slideframe_overlay.png"})
+    import make_animate_art
+    animate, animate_images, animate_styles, animate_elements = make_animate_art.animate_room(sys.modules[__name__])
+    images.update(animate_images)
+    styles.update(animate_styles)
 
     labels = []
     for k, word in enumerate(["IN", "SEQ", "ANIMATE", "OUT"]):
@@ -495,8 +503,9 @@ def main():
         room("in room", "collect", [button_panel("in", IN_LABELS, ICONS[:6], "SHOW BUILDER"), filmstrip(),
                                     container("floater", [0, 0, 60, 60], visible=False)], "in"),
         room("seq room", "sequence", [], "seq"),
-        room("animate room", "animate", [], "animate"),
-        room("out room", "output", [button_panel("out", OUT_LABELS, ICONS[6:], "PRINT PREVIEW"), web_dialog()], "out"),
+        room("animate room", "animate", animate, "animate"),
+        room("out room", "output", [button_panel("out", OUT_LABELS, ICONS[6:], "PRINT PREVIEW"), web_dialog(),
+                                    printing["elements"]["printPreview"]], "out"),
         pebbles, paths,
     ], positioner=FULL, priority=10, userData=[0, 0, 0, 0], kind="map")
 
@@ -555,7 +564,7 @@ def main():
             "pr strings": ["processing, please wait..."],
         },
         "images": images, "styles": styles,
-        "elements": {"murv gradient": gradient},
+        "elements": dict({"murv gradient": gradient, "printText": printing["elements"]["printText"]}, **animate_elements),
         "canvases": {"ornashow": canvas, "splash screen": splash},
     }
     with open(os.path.join(DATA, "ornashow.dat"), "w") as f:

@@ -6,9 +6,9 @@ shot in-room.png
 click 514 24
 wait 300
 shot seq-room.png
+# animate-room.png comes from docs/dialogs/pictures.sh, with a show opened.
 click 624 24
 wait 300
-shot animate-room.png
 click 734 24
 wait 300
 shot out-room.png

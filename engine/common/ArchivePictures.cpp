@@ -34,6 +34,13 @@ long Unpack(CDynTable<T *> *&table, const CMemBlock &list, uint8_t append)
     const uint64_t n = ReadBE32(bytes);
     if (n == 0) return kNoErr;
     uint64_t data = ListHeaderBytes(n);   // 64-bit: a hostile n cannot wrap it
+    // The whole list's size first, so that a list too large in all is refused before anything is made.
+    uint64_t pixels = 0;
+    for (uint64_t i = 0; i < n && 4 + kEntryBytes * (i + 1) <= size; ++i) {
+        const uint64_t entry = 4 + kEntryBytes * i;
+        pixels += uint64_t(ReadBE32(bytes + entry)) * uint64_t(ReadBE32(bytes + entry + 4));
+        if (pixels > kMaxListPixels) return kErrBadData;
+    }
     for (uint64_t i = 0; i < n; ++i) {
         const uint64_t entry = 4 + kEntryBytes * i;
         if (entry + kEntryBytes > size) return kErrGeneric;
@@ -41,6 +48,8 @@ long Unpack(CDynTable<T *> *&table, const CMemBlock &list, uint8_t append)
         const uint64_t length = ReadBE32(bytes + entry + 8);
         if (w > uint32_t(kMaxListPictureSide) || h > uint32_t(kMaxListPictureSide)) return kErrBadData;
         if (data > size || length > size - data) return kErrBadData;
+        // A picture is made only when its stream could really fill it.
+        if (uint64_t(w) * uint64_t(h) > CImage::ArleMostPixels(length)) return kErrBadData;
         auto picture = std::make_unique<T>(int32_t(w), int32_t(h));
         if (!picture->IsValid()) return kErrMemory;
         {
@@ -186,9 +195,10 @@ long PictureToJpegBytes(CMemBlock &out, const CImage &picture)
     return kNoErr;
 }
 
-long JpegBytesToPicture(CImage &picture, const CMemBlock &bytes, long alpha)
+long JpegBytesToPicture(CImage &picture, const CMemBlock &bytes, long alpha, int32_t requiredWidth,
+                        int32_t requiredHeight)
 {
-    return JpegBytesToPicture(picture, bytes.Data(), bytes.Size(), alpha);
+    return JpegBytesToPicture(picture, bytes.Data(), bytes.Size(), alpha, requiredWidth, requiredHeight);
 }
 
 namespace {
@@ -197,6 +207,7 @@ namespace {
 struct DecodeState {
     CImage *picture = nullptr;
     long alpha = 255;
+    int32_t requiredWidth = 0, requiredHeight = 0;
     std::vector<uint8_t> row;
     long failure = kErrBadData;
 };
@@ -222,7 +233,9 @@ bool Decode(DecodeState &st, const uint8_t *bytes, size_t count)
     cinfo.dct_method = JDCT_ISLOW;
     jpeg_calc_output_dimensions(&cinfo);
     const int32_t w = int32_t(cinfo.output_width), h = int32_t(cinfo.output_height);
-    if (w <= 0 || h <= 0 || uint64_t(w) * uint64_t(h) > CImage::kMaxPixels || cinfo.output_components != 3) {
+    const bool sizeRefused = st.requiredWidth > 0 && (w != st.requiredWidth || h != st.requiredHeight);
+    if (w <= 0 || h <= 0 || uint64_t(w) * uint64_t(h) > CImage::kMaxPixels || cinfo.output_components != 3 ||
+        sizeRefused) {
         jpeg_destroy_decompress(&cinfo);
         return false;
     }
@@ -255,11 +268,14 @@ bool Decode(DecodeState &st, const uint8_t *bytes, size_t count)
 
 } // namespace
 
-long JpegBytesToPicture(CImage &picture, const uint8_t *bytes, size_t count, long alpha)
+long JpegBytesToPicture(CImage &picture, const uint8_t *bytes, size_t count, long alpha, int32_t requiredWidth,
+                        int32_t requiredHeight)
 {
     if (!bytes || count < 4 || count > CMemBlock::kMaxSize) return kErrBadData;
     DecodeState st;
     st.picture = &picture;
     st.alpha = alpha;
+    st.requiredWidth = requiredWidth;
+    st.requiredHeight = requiredHeight;
     return Decode(st, bytes, count) ? kNoErr : st.failure;
 }

@@ -13,8 +13,12 @@
 
 #include <cstdint>
 
-// Sides of a listed picture above this are refused as damage: glyph cells are at most a few hundred pixels.
-inline constexpr int32_t kMaxListPictureSide = 8192;
+// Sides of a listed picture above this are refused as damage: text is laid out at a quarter of the
+// 2560 x 1920 drawing surface, so a glyph cell (its advance plus a third of its height, by its height) or
+// its shadow stays within 800 x 480.
+inline constexpr int32_t kMaxListPictureSide = 1024;
+// All pictures of one list together: far more than the glyphs of any text a page can show.
+inline constexpr uint64_t kMaxListPixels = uint64_t(64) * 640 * 480;
 // The quality every JPEG the program makes is saved at (the save option 3 of the image library).
 inline constexpr int kArchiveJpegQuality = 85;
 
@@ -24,9 +28,10 @@ inline constexpr int kArchiveJpegQuality = 85;
 long PackPictureList(CMemBlock &out, const CDynTable<CImage *> *table);
 
 // Appends one picture per listed picture to the table; without append the table and its pictures are
-// deleted first and a new table made. 0; 2 for a block shorter than 4 bytes, a size out of bounds or a
-// stream past the block; 1 for a table entry past the block; 9; the codec's code. Pictures made before a
-// failure stay in the table.
+// deleted first and a new table made. 0; 2 for a block shorter than 4 bytes, a size out of bounds (a
+// side, the list's total, or more pixels than the picture's stream can fill) or a stream past the block;
+// 1 for a table entry past the block; 9; the codec's code. Pictures made before a failure stay in the
+// table. Nothing is allocated for a size the checks refuse.
 long UnpackPictureList(CDynTable<CImage *> *&table, const CMemBlock &list, uint8_t append);
 long UnpackRefPictureList(CDynTable<CRefImage *> *&table, const CMemBlock &list, uint8_t append);
 
@@ -56,6 +61,9 @@ void DeletePictureTable(CDynTable<T *> *&table)
 long PictureToJpegBytes(CMemBlock &out, const CImage &picture);
 // Decodes the block's bytes (after its header area) into the picture, resized to the decoded size (1
 // when that fails), colour copied and alpha set to `alpha` unless it is -1. 2 for bytes that are not
-// a readable JPEG or a picture too large.
-long JpegBytesToPicture(CImage &picture, const CMemBlock &bytes, long alpha);
-long JpegBytesToPicture(CImage &picture, const uint8_t *bytes, size_t count, long alpha);
+// a readable JPEG, a picture too large, or one not of the required size (when one is given); the size is
+// checked before anything is allocated.
+long JpegBytesToPicture(CImage &picture, const CMemBlock &bytes, long alpha, int32_t requiredWidth = 0,
+                        int32_t requiredHeight = 0);
+long JpegBytesToPicture(CImage &picture, const uint8_t *bytes, size_t count, long alpha, int32_t requiredWidth = 0,
+                        int32_t requiredHeight = 0);

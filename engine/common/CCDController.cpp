@@ -125,13 +125,15 @@ long CCDController::Pause()
     return device_->Pause();
 }
 
+// Stepping counts audio tracks as if they were numbered from 1 without gaps: on a disc that begins with
+// a data track, a step that lands on it (or wraps to it) is refused with 16 and nothing plays.
 long CCDController::NextTrack()
 {
     if (!Held()) return kNoErr;
-    long first = FirstAudioTrack(), next = first;
+    long next = 1;
     if (long current = CurrentTrack()) {
         next = current + 1;
-        if (next > LastAudioTrack()) next = first;
+        if (next > AudioTrackCount()) next = 1;
     }
     if (!IsAudioTrack(next)) return kErrEmpty;
     return PlayToEnd(next);
@@ -140,8 +142,9 @@ long CCDController::NextTrack()
 long CCDController::PreviousTrack()
 {
     if (!Held()) return kNoErr;
-    long last = LastAudioTrack(), previous = last;
-    if (long current = CurrentTrack()) previous = current <= FirstAudioTrack() ? last : current - 1;
+    const long count = AudioTrackCount();
+    long previous = count;
+    if (long current = CurrentTrack()) previous = current == 1 ? count : current - 1;
     if (!IsAudioTrack(previous)) return kErrEmpty;
     return PlayToEnd(previous);
 }

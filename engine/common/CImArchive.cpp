@@ -242,7 +242,7 @@ long CImArchive::ReplacePicture(const CImage &picture, long id, uint8_t markModi
     return WritePictureEntry(picture, entry, markModified);
 }
 
-long CImArchive::ReadPicture(CImage &image, long id)
+long CImArchive::ReadPicture(CImage &image, long id, int32_t requiredWidth, int32_t requiredHeight)
 {
     if (id <= 0) return Done(kErrGeneric);
     const unsigned long entry = (unsigned long)id + 63;
@@ -253,7 +253,7 @@ long CImArchive::ReadPicture(CImage &image, long id)
     CMemBlock block(CMemPool::Data(), 0, kItemHeaderBytes);
     if (!block.IsValid()) return Done(kErrMemory);
     if (long code = file_->ReadEntry_(entry, block)) return Done(code);
-    return Done(JpegBytesToPicture(image, block, 255));
+    return Done(JpegBytesToPicture(image, block, 255, requiredWidth, requiredHeight));
 }
 
 // Freeing and copying

@@ -61,7 +61,8 @@ public:
     long WritePictureEntry(const CImage &picture, unsigned long entry, uint8_t markModified);
     long AddPicture(const CImage &picture, long &id);
     long ReplacePicture(const CImage &picture, long id, uint8_t markModified);
-    long ReadPicture(CImage &image, long id);
+    // With a required size, a stored picture of any other size is refused (2) before it is decoded.
+    long ReadPicture(CImage &image, long id, int32_t requiredWidth = 0, int32_t requiredHeight = 0);
 
     long FreeItem(long id, uint8_t markModified);
     // Frees every item of the kind; reserved slots are never touched.

@@ -53,8 +53,13 @@ long CLayoutPageBody::ReadArchive(CImArchive &archive, uint8_t resolveFonts_, ui
     height = header.height;
     backgroundColour = ShowPageColour(header.colour);
     backgroundId = header.backgroundId;
-    if (long code = ReadShowPageElements(archive, elements_, resolveFonts_, readGlyphs_, sx, sy)) return code;
-    elementsLoaded = 1;
+    // A damaged list may still give some elements before it fails: the page keeps them and counts as
+    // loaded, so that no later Prepare reads the list again and holds them twice. A list that gave
+    // nothing leaves the page unloaded. The code is returned either way.
+    const size_t before = elements_.Count();
+    const long code = ReadShowPageElements(archive, elements_, resolveFonts_, readGlyphs_, sx, sy);
+    if (code == kNoErr || elements_.Count() > before) elementsLoaded = 1;
+    if (code) return code;
     return kNoErr;
 }
 
@@ -151,7 +156,9 @@ long CLayoutPageBody::LoadBackgroundItem()
         ArchiveOwner owner;
         if (OpenArchive(owner.archive, pageFile, kReadPermission)) return kNoErr;
         auto picture = std::make_unique<CImage>();
-        if (long code = owner.archive->ReadPicture(*picture, backgroundId)) return code;
+        // The background item is always a whole reference page; any other size is damage.
+        if (long code = owner.archive->ReadPicture(*picture, backgroundId, kShowPageWidth, kShowPageHeight))
+            return code;
         read = picture.release();
     }
     madeByPage = 1;

@@ -233,8 +233,11 @@ long RewriteFile(CFile &file, const CMemBlock &block, const char *creator, const
     (void)type;
     std::string path = file.Spec().PosixPath();
     if (long rc = CFile::ReplaceContents(path, block.Data(), block.Size())) return rc;
+    // The new contents are in place: the file is saved. Reopening serves later reads only, so a refusal
+    // now leaves the file closed but is no failure of the rewrite.
     file.Close();
-    return file.Open(CFile::kReadWrite);
+    file.Open(CFile::kReadWrite);
+    return kNoErr;
 }
 
 long ReadWholeFile(CFile &file, CMemBlock &block)

@@ -76,7 +76,8 @@ private:
 // Copies one file; a missing source is told to the user and gives -43. No partial copy is left behind.
 long CopyFile(const CFileSp &destination, const CFileSp &source);
 // Replaces the file's whole contents with the block: written beside it, flushed and renamed over it, so a
-// failure leaves the old file whole. The file is open for reading and writing afterwards.
+// failure leaves the old file whole. Once renamed into place the rewrite has happened and the result is 0;
+// the file is then reopened for reading and writing, and stays closed when that is refused.
 long RewriteFile(CFile &file, const CMemBlock &block, const char *creator, const char *type);
 // The whole file into the block; -36 when the file ends early.
 long ReadWholeFile(CFile &file, CMemBlock &block);

@@ -18,7 +18,7 @@ void PutSpec(uint8_t *at, const CFilePath &spec, size_t nameLength)
     std::memcpy(at + 8, spec.Text(), nameLength);
 }
 
-// A damaged record may hold no NUL at all: the name stops at the NUL or at 259 characters.
+// A damaged record may hold no NUL at all: the name stops at the NUL or at the field's last character.
 void GetSpec(const uint8_t *at, CFilePath *spec)
 {
     const char *name = reinterpret_cast<const char *>(at + 8);

@@ -36,8 +36,9 @@ public:
     //   544 archived volume, 548 archived directory, 552 archived name (512 bytes).
     static constexpr size_t kRecordSize = 1064;
     static constexpr size_t kNameField = 512;
-    // Longest name a record holds; a reader never takes more, so a writer refuses more.
-    static constexpr size_t kMaxName = 259;
+    // Longest name a record holds (its field less the NUL); a reader never takes more, so a writer
+    // refuses more.
+    static constexpr size_t kMaxName = kNameField - 1;
 
     // Callers making an empty sound pass category 5 and a null path.
     CSoundFxData(int32_t category = kCategoryNone, const char *path = nullptr, int16_t volume = 0,
@@ -50,7 +51,7 @@ public:
     // can give back, and nothing is pushed.
     long Write(CStack &stack) const;
     // Pops the record and translates the category; a failed pop changes nothing. Names are read up to
-    // their NUL and never beyond 259 characters.
+    // their NUL and never beyond kMaxName characters.
     long Read(CStack &stack);
 
     long SetFile(const CFileSp &spec)

@@ -31,7 +31,10 @@ long CImPage::Render(CImage *target, float progress, bool in)
     // Off the main thread a moved file is only read, never relinked: the link table is the main thread's.
     long err = LoadLinkImage(loaded, link, CAppl::IsMainThread() ? 1 : 0);
     std::unique_ptr<CImage> picture(loaded);
-    if (err != kNoErr) return err;
+    if (err != kNoErr) {
+        NoteProblem(kStrPageNotRead, link->FileSpec().LeafName());
+        return err;
+    }
     if (!picture || !picture->IsValid()) return kErrMemory;
 
     const CImVector black(255, 0, 0, 0);

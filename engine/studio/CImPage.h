@@ -9,6 +9,9 @@ class CImLink;
 
 class CImPage : public CPage {
 public:
+    // The application string for a picture that cannot be read; its file's name follows.
+    static constexpr long kStrPageNotRead = 118;
+
     // Valid only with a valid link; only a valid page takes the transition.
     CImPage(CImLink *link, const char *transitionName, float speed);
 

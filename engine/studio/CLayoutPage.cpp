@@ -29,7 +29,6 @@ constexpr long kReadPermission = 1, kWritePermission = 3;
 long MakeTempSpec(CFileSp &spec)
 {
     if (g_services.makeTempPageSpec) return g_services.makeTempPageSpec(spec);
-    CAppl::SaySeamOnce("CNanoFilmstrip::MakeTempPageSpec (temporary folder used)");
     return CFile::MakeTemporarySpec(spec);
 }
 
@@ -59,6 +58,8 @@ CPage *MakeShowLayoutPage(CImLink *link, const char *transitionName, float speed
         return nullptr;
     }
     page->SetPageFile(link->FileSpec(), kReadPermission, transitionName, speed, 0, 1);
+    // A show page says nothing itself: the playback's caller tells what the page noted.
+    page->SetQuiet(true);
     return page;
 }
 
@@ -82,12 +83,8 @@ void CLayoutPage::Tell(long stringNumber)
 {
     if (quiet_ || !CAppl::IsMainThread()) return;
     const std::string text = EngineMessages::AppText(stringNumber);
-    if (g_services.tell) {
-        g_services.tell(text.c_str());
-        return;
-    }
-    CAppl::SaySeamOnce("AskTablet (page file messages go to NotifyError)");
-    EngineMessages::Notify(text);
+    if (g_services.tell) g_services.tell(text.c_str());
+    else EngineMessages::Notify(text);
 }
 
 // ---- files
@@ -113,6 +110,21 @@ long CLayoutPage::LoadFromFile(const CFileSp &spec, long permission, const char 
                        float(height) / float(kShowPageHeight));
 }
 
+long CLayoutPage::Prepare()
+{
+    problemMessage = 0;
+    const long code = CLayoutPageBody::Prepare();
+    if (code && !problemMessage) NoteProblem(kStrPageNotRead);
+    return code;
+}
+
+long CLayoutPage::Render(CImage *output, float t, bool in)
+{
+    const long code = CLayoutPageBody::Render(output, t, in);
+    if (code && !problemMessage) NoteProblem(kStrPageNotRead);
+    return code;
+}
+
 long CLayoutPage::OpenArchive(CImArchive *&archive, const CFileSp &spec, long permission)
 {
     archive = nullptr;
@@ -129,6 +141,7 @@ long CLayoutPage::OpenArchive(CImArchive *&archive, const CFileSp &spec, long pe
             if (readOnly.IsValid()) message = kStrReadOnly;
         }
         Tell(message);
+        NoteProblem(message);
         return kErrGeneric;
     }
     if (quiet_) opened->SetQuiet(true);
@@ -265,7 +278,8 @@ long CLayoutPage::ReadBackgroundImage(CImage *&picture)
     ArchiveOwner owner;
     if (long code = OpenArchive(owner.archive, pageFile, kReadPermission)) return code;
     auto read = std::make_unique<CImage>();
-    if (long code = owner.archive->ReadPicture(*read, backgroundId)) return code;
+    // The background item is always a whole reference page; any other size is damage.
+    if (long code = owner.archive->ReadPicture(*read, backgroundId, kShowPageWidth, kShowPageHeight)) return code;
     picture = read.release();
     return kNoErr;
 }

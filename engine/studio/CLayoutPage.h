@@ -43,7 +43,7 @@ void ForceShpExtension(CFileSp &spec);
 class CLayoutPage : public CPage, public CLayoutPageBody {
 public:
     // Application strings of the page file messages.
-    enum : long { kStrCannotOpen = 35, kStrReadOnly = 36 };
+    enum : long { kStrCannotOpen = 35, kStrReadOnly = 36, kStrPageNotRead = 118 };
     using CLayoutPageBody::kAnimationRate;
 
     CLayoutPage(const CImVector &colour, int32_t width, int32_t height);
@@ -78,13 +78,14 @@ public:
     {
         return CLayoutPageBody::Animate(output, destination, position, in);
     }
-    long Prepare() override { return CLayoutPageBody::Prepare(); }
+    // Both note why they failed (the file cannot be opened, or read), for the playback's caller to tell.
+    long Prepare() override;
     long Release() override { return CLayoutPageBody::Release(); }
     float Progress() override { return progress; }
     bool IsMovie() override { return false; }
     int CountInAnimations() override { return CLayoutPageBody::CountInAnimations(); }
     int CountOutAnimations() override { return CLayoutPageBody::CountOutAnimations(); }
-    long Render(CImage *output, float t, bool in) override { return CLayoutPageBody::Render(output, t, in); }
+    long Render(CImage *output, float t, bool in) override;
 
     // No messages at all, whatever the thread (the image library's readers).
     void SetQuiet(bool quiet) { quiet_ = quiet; }

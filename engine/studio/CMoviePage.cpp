@@ -41,7 +41,10 @@ long CMoviePage::GrabFrame(CImage **out, float fraction)
     if (!out) return kErrMemory;
     *out = nullptr;
     CMovieGrabber grabber(MovieSpec());
-    if (!grabber.IsValid()) return kErrBadData;
+    if (!grabber.IsValid()) {
+        NoteProblem(grabber.MessageNumber() ? grabber.MessageNumber() : kStrMovieNotOpened, grabber.MessageDetail());
+        return kErrBadData;
+    }
     CImage *frame = nullptr;
     long err = grabber.GrabFrame(&frame, fraction);
     if (err != kNoErr) {
@@ -92,6 +95,7 @@ long CMoviePage::StartPlayer(const CFileSp &spec, void *parentWindow)
     if (!player_ || !player_->IsValid()) {
         delete player_;
         player_ = nullptr;
+        NoteProblem(kStrMovieNotOpened);
         return kErrMemory;
     }
     // The cover canvas covers the desktop.

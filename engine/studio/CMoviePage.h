@@ -12,6 +12,9 @@ class CMoviePlayer;
 
 class CMoviePage : public CPage {
 public:
+    // The application string for a movie that cannot be opened.
+    static constexpr long kStrMovieNotOpened = 18;
+
     // Valid only with a valid link; only a valid page takes the transition.
     CMoviePage(CImLink *link, const char *transitionName, float speed);
     ~CMoviePage() override;

@@ -6,6 +6,12 @@
 
 CPage::CPage() { valid = 1; }
 
+void CPage::NoteProblem(long messageNumber, const std::string &detail)
+{
+    problemMessage = messageNumber;
+    problemDetail = detail;
+}
+
 void CPage::TakeTransition(const char *name, float speed)
 {
     std::memset(transitionName, 0, sizeof transitionName);

@@ -8,6 +8,7 @@
 #include "kelvo/gfx/CImage.h"
 
 #include <cstddef>
+#include <string>
 
 class CPage : public CBaseObject {
 public:
@@ -44,6 +45,13 @@ public:
     void StartMovieSound(void *recorder);
     // Fades every sound out over 2 s when the page has a sound that asks for it.
     void StopSound();
+
+    // What the main thread tells the user after this page failed: an application string (0 none) and the
+    // text that follows it after ": " (may be empty). Pages note it quietly wherever they fail, also on
+    // the render thread; the caller of the playback shows it.
+    void NoteProblem(long messageNumber, const std::string &detail = std::string());
+    long problemMessage = 0;
+    std::string problemDetail;
 
     float displayTime = 1.0f;
     // Empty means the transition manager's default.

@@ -4,6 +4,7 @@
 #include "engine/studio/CImTransMgr.h"
 #include "engine/studio/CPage.h"
 #include "engine/studio/CShow.h"
+#include "engine/studio/TransitionClip.h"
 #include "engine/studio/CSoundMgr.h"
 #include "kelvo/app/CAppl.h"
 #include "kelvo/app/CPlatform.h"
@@ -50,34 +51,6 @@ void StartPageSound(CPage *page)
         page->StartSound();
 }
 
-// Source and destination of one update, clipped to their pictures in step, in 64 bits so that no
-// plug-in rectangle can overflow. False when nothing is left to draw.
-bool ClipUpdate(const CiRect &src, const CiRect &dst, C2iVector dstOffset, const CiRect &srcBounds,
-                const CiRect &dstBounds, CiRect &outSrc, CiRect &outDst)
-{
-    int64_t sl = src.left, st = src.top;
-    int64_t dl = int64_t(dst.left) + dstOffset.x, dt = int64_t(dst.top) + dstOffset.y;
-    int64_t w = std::min<int64_t>(int64_t(src.right) - src.left, int64_t(dst.right) - dst.left);
-    int64_t h = std::min<int64_t>(int64_t(src.bottom) - src.top, int64_t(dst.bottom) - dst.top);
-    auto clipAxis = [&w, &h](int64_t &s, int64_t &d, int64_t sLow, int64_t sHigh, int64_t dLow, int64_t dHigh,
-                             bool horizontal) {
-        int64_t &extent = horizontal ? w : h;
-        const int64_t cut = std::max(sLow - s, dLow - d);
-        if (cut > 0) {
-            s += cut;
-            d += cut;
-            extent -= cut;
-        }
-        extent = std::min({extent, sHigh - s, dHigh - d});
-    };
-    clipAxis(sl, dl, srcBounds.left, srcBounds.right, dstBounds.left, dstBounds.right, true);
-    clipAxis(st, dt, srcBounds.top, srcBounds.bottom, dstBounds.top, dstBounds.bottom, false);
-    if (w <= 0 || h <= 0) return false;
-    outSrc = CiRect(int32_t(st), int32_t(sl), int32_t(st + h), int32_t(sl + w));
-    outDst = CiRect(int32_t(dt), int32_t(dl), int32_t(dt + h), int32_t(dl + w));
-    return true;
-}
-
 CPlayer *PlayerOf(CElement *element) { return element ? reinterpret_cast<CPlayer *>(element->UserData(0)) : nullptr; }
 
 } // namespace
@@ -104,12 +77,20 @@ void CPlayer::Yield()
 
 bool CPlayer::Stopped() { return baton_ && baton_->Held().stop != 0; }
 
-void CPlayer::SetStopped(long code)
+void CPlayer::SetStopped(long code, long page)
 {
     if (!baton_) return;
     SPlaybackShared &shared = baton_->Held();
     shared.stop = 1;
     shared.errorCode = code;
+    shared.errorPage = page;
+}
+
+long CPlayer::IndexOf(const CPage *page) const
+{
+    for (long i = 0; show_ && i < show_->PageCount(); ++i)
+        if (show_->PageAt(i) == page) return i;
+    return -1;
 }
 
 long CPlayer::Play(CImTransMgr *mgr, CImage *screen, CElement *output, long startPage)
@@ -122,6 +103,7 @@ long CPlayer::Play(CImTransMgr *mgr, CImage *screen, CElement *output, long star
     advance_ = 0;
     output_ = output;
     errorCode_ = 0;
+    errorPage_ = -1;
 
     bool running = false;
     const long result = Start(mgr, screen, startPage, running);
@@ -130,6 +112,7 @@ long CPlayer::Play(CImTransMgr *mgr, CImage *screen, CElement *output, long star
         EndPlayback();
     }
     errorCode_ = baton_->Held().errorCode;
+    if (errorCode_ != kNoErr && errorPage_ < 0) errorPage_ = baton_->Held().errorPage;
     g_running = nullptr;
     baton_.reset();
     bufferA_.reset();
@@ -155,10 +138,17 @@ long CPlayer::Start(CImTransMgr *mgr, CImage *screen, long startPage, bool &runn
 
     screen->ResetActiveArea();
     screen->SetIVs(0);
+    // A start page that cannot be shown ends the start; its page says why.
     if (page->IsAnimated()) {
-        if (long err = page->Prepare()) return err;
+        if (long err = page->Prepare()) {
+            errorPage_ = pageIndex_;
+            return err;
+        }
     }
-    page->Render(screen, 0.0f, true);
+    if (long err = page->Render(screen, 0.0f, true)) {
+        errorPage_ = pageIndex_;
+        return err;
+    }
     screen->ResetActiveArea();
     BlitScreen(screen);
     FadeOutAllSounds();
@@ -375,6 +365,8 @@ void CPlayer::WaitPageDelay(float displayTime)
 {
     if (clickToAdvance_) return;
     CTimer timer;
+    // However a page was made, a time that is not a number or below 0 waits nothing.
+    if (!std::isfinite(displayTime) || displayTime < 0.0f) displayTime = 0.0f;
     waitingFor_ = displayTime;
     delayAdjustment_ = std::max(delayAdjustment_, -displayTime);
     const double wait = std::max(double(displayTime) + double(delayAdjustment_), 0.0);
@@ -419,7 +411,11 @@ void CPlayer::PassUntil(const std::function<bool()> &done, uint64_t untilMicros)
 void CPlayer::AnimatePageText(CImage *screen, CPage *page, bool in)
 {
     if (in ? !(page->CountInAnimations() > 0 || page->IsMovie()) : !(page->CountOutAnimations() > 0)) return;
-    page->Animate(screen, drawingDest_, &position_, in);
+    // A movie that cannot be played, or an animation that fails, ends the show with its page's code.
+    if (long err = page->Animate(screen, drawingDest_, &position_, in)) {
+        SetStopped(err, IndexOf(page));
+        return;
+    }
     float p = page->Progress();
     if (!(p >= 0.0f)) p = 0.0f;
     if (p > 1.0f) p = 1.0f;
@@ -558,6 +554,7 @@ void CPlayer::RenderAheadThread()
             if (err != kNoErr) {
                 shared.stop = 1;
                 shared.errorCode = err;
+                shared.errorPage = index;
             }
             if (shared.threadStop) break;
             shared.slotPage[slot] = index;

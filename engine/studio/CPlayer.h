@@ -41,6 +41,7 @@ struct SPlaybackShared {
     long nextToRender = 0;
     uint8_t stop = 0;
     long errorCode = 0;
+    long errorPage = -1;   // the page whose failure set errorCode, -1 none
     uint8_t threadStop = 0;
 };
 using CPlaybackBaton = CTurnBaton<SPlaybackShared>;
@@ -55,8 +56,11 @@ public:
     // Plays from the start page until the end, a stop or an error. 0, the first page's Prepare error, or 9
     // when the pictures cannot be made; the playback's own outcome is ErrorCode(). Main thread.
     long Play(CImTransMgr *mgr, CImage *screen, CElement *output, long startPage);
-    // 0, 24 after Esc or q, or the code of a page that failed on the render thread.
+    // 0, 24 after Esc or q, or the code of a page that failed (on either thread).
     long ErrorCode() const { return errorCode_; }
+    // The index of the page whose failure ended the playback or its start, -1 none; its problem note
+    // says what to tell the user.
+    long ErrorPage() const { return errorPage_; }
 
     bool HandleKey(const CKeyEvent &key);
     void AdvanceRequest() { advance_ = 1; }
@@ -98,7 +102,8 @@ private:
     void RenderAheadThread();
     void Yield();
     bool Stopped();
-    void SetStopped(long code);
+    void SetStopped(long code, long page = -1);
+    long IndexOf(const CPage *page) const;
 
     void *drawingDest_;
     C2iVector position_;
@@ -125,6 +130,7 @@ private:
     uint8_t atEnd_ = 0;
     CElement *output_ = nullptr;
     long errorCode_ = 0;
+    long errorPage_ = -1;
     std::unique_ptr<CPlaybackBaton> baton_;
 };
 

@@ -48,27 +48,18 @@ CSeqElementServices g_services;
 
 void AskTabletOk(const std::string &text)
 {
-    if (g_services.askTablet) {
-        g_services.askTablet(text);
-        return;
-    }
-    CAppl::SaySeamOnce("AskTablet");
-    EngineMessages::Notify(text);
+    if (g_services.askTablet) g_services.askTablet(text);
+    else EngineMessages::Notify(text);
 }
 
 long LocateSoundFile(CFileSp &spec, bool ask)
 {
-    if (g_services.locateSoundFile) return g_services.locateSoundFile(spec, ask);
-    CAppl::SaySeamOnce("CNanoFilmstrip::LocateSoundFile");
-    return kErrFileNotFound;
+    return g_services.locateSoundFile ? g_services.locateSoundFile(spec, ask) : kErrFileNotFound;
 }
 
 void SequenceChanged()
 {
-    if (g_services.sequenceChanged)
-        g_services.sequenceChanged();
-    else
-        CAppl::SaySeamOnce("sequence changed flag");
+    if (g_services.sequenceChanged) g_services.sequenceChanged();
 }
 
 bool FileExists(const CFileSp &spec) { return !spec.IsEmpty() && CFile::Exists(spec) == kNoErr; }
@@ -210,6 +201,14 @@ CSeqElement::ThumbnailSharing::~ThumbnailSharing()
 }
 
 CImLink *CSeqElement::ImageLink() const { return usesArchived ? archivedLink : link; }
+
+float CSeqElement::PlayDelay() const { return std::isfinite(displayDelay) && displayDelay > 0.0f ? displayDelay : 0.0f; }
+
+float CSeqElement::PlaySpeed() const
+{
+    if (!std::isfinite(transitionSpeed)) return 0.5f;
+    return std::clamp(transitionSpeed, 0.0f, 1.0f);
+}
 
 void CSeqElement::Rotate90() { matrix *= C22Matrix{0, 1, -1, 0}; }
 void CSeqElement::Rotate270() { matrix *= C22Matrix{0, -1, 1, 0}; }

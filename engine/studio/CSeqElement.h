@@ -23,8 +23,9 @@ class CSavedFile;
 class CSpoolSys;
 class CStack;
 
-// What slides ask of parts of the program built elsewhere. Each entry left null does the least (said
-// once as a seam): the error notification instead of the ask tablet, no sound search, no change mark.
+// What slides ask of the authoring program's shell, which installs all three at start-up. Left null (tests,
+// tools) an entry does the least: the error notification instead of the ask tablet, no sound search, no
+// change mark.
 struct CSeqElementServices {
     // OK-only message on the ask tablet.
     void (*askTablet)(const std::string &text) = nullptr;
@@ -125,6 +126,11 @@ public:
     static bool CopiesUnchanged(const CFileSp &spec, C2iVector size);
     // The selection tint's gamma table: trunc(255 x (i / 255) ^ 0.5555555702727522).
     static const uint8_t *SelectionGamma();
+
+    // The delay and speed as playback uses them: a delay that is not a number or below 0 is 0, a speed
+    // that is not a number is 0.5 and any other is kept within 0 .. 1. The stored words stay as read.
+    float PlayDelay() const;
+    float PlaySpeed() const;
 
     uint8_t selectionState = kNotSelected;
     float displayDelay = 5.0f;

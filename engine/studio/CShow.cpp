@@ -55,7 +55,6 @@ std::string MissingFileText(const CSeqElement &slide, long problem, long slideNu
 long AskChoice(const std::string &text, const std::string &act, const std::string &dontAct, const std::string &cancel)
 {
     if (g_services.askChoice) return g_services.askChoice(text.c_str(), act.c_str(), dontAct.c_str(), cancel.c_str());
-    CAppl::SaySeamOnce("AskTabletChoice (missing files)");
     return 0;
 }
 
@@ -151,18 +150,17 @@ long CShow::MakePage(CSeqElement &slide, const char *defaultName, int32_t width,
     CImLink *link = slide.ImageLink();
     if (!link || !link->IsValid()) return kNoErr;
     const std::string ext = LeafExtension(*link);
+    // The stored delay and speed stay as they are; playback takes them only where they cannot hang it.
+    const float speed = slide.PlaySpeed();
     if (ext == ".avi") {
-        out = new CMoviePage(link, name, slide.transitionSpeed);
+        out = new CMoviePage(link, name, speed);
     } else if (ext == ".shp") {
-        if (!g_services.makeLayoutPage) {
-            CAppl::SaySeamOnce("CLayoutPage (show pages are left out of the show)");
-            return kErrNothing;
-        }
-        out = g_services.makeLayoutPage(link, name, slide.transitionSpeed, width, height);
-        if (out) out->displayTime = slide.displayDelay;
+        if (!g_services.makeLayoutPage) return kErrNothing;
+        out = g_services.makeLayoutPage(link, name, speed, width, height);
+        if (out) out->displayTime = slide.PlayDelay();
     } else {
-        auto *page = new CImPage(link, name, slide.transitionSpeed);
-        page->displayTime = slide.displayDelay;
+        auto *page = new CImPage(link, name, speed);
+        page->displayTime = slide.PlayDelay();
         page->matrix = slide.matrix;
         out = page;
     }

@@ -15,9 +15,9 @@ class CSeqElement;
 // A layout page bound to the show page file of the link (engine/studio/CLayoutPage).
 CPage *MakeShowLayoutPage(CImLink *link, const char *transitionName, float speed, int32_t width, int32_t height);
 
-// What the page list asks of parts of the program built elsewhere. An entry left null does the least and
-// says so once: no prompt (the answer is "stop asking", so the show plays without the missing pictures),
-// strings counted as present, and show pages left out of the show.
+// What the page list asks of the authoring program's shell, which installs all three at start-up. An entry
+// left null (tests, tools) does the least: no prompt (the answer is "stop asking", so the show plays
+// without the missing pictures), strings counted as present, and show pages left out of the show.
 struct CShowServices {
     // The ask tablet's three-way prompt: 0 stop asking, 26 go on, 24 give up.
     long (*askChoice)(const char *text, const char *act, const char *dontAct, const char *cancel) = nullptr;

@@ -176,7 +176,8 @@ long PopSlides(CStack &stack, CShowSlides &slides, long index, const CFileSp *sp
     if (count <= 0) return kNoErr;
     const bool resolve = index != -1;
 
-    // Read every record before any joins the table, so a damaged record leaves the table as it was.
+    // The records are read aside and then join the table together: a damaged record ends the reading,
+    // goes itself, and the whole slides before it still join.
     CShowSlides read(CMemPool::Objects(), 0, 64, 1.0f);
     if (!read.IsValid()) return kErrMemory;
     long err = kNoErr;
@@ -194,18 +195,18 @@ long PopSlides(CStack &stack, CShowSlides &slides, long index, const CFileSp *sp
             }
             err = slide->Pop(stack);
             if (err == kNoErr && resolve && slide->usesArchived) err = slide->ResolveArchivedFromShow(spec);
+            if (err != kNoErr) {
+                delete read[read.Count() - 1];
+                read.Remove(read.Count() - 1);
+            }
         }
     }
-    if (err == kNoErr) {
-        size_t at = index < 0 ? 0 : std::min(size_t(index), slides.Count());
-        if (!slides.Reserve(read.Count())) {
-            err = kErrMemory;
-        } else {
-            for (size_t i = 0; i < read.Count(); ++i) slides.Insert(at + i, read[i]);
-            return kNoErr;
-        }
+    size_t at = index < 0 ? 0 : std::min(size_t(index), slides.Count());
+    if (!slides.Reserve(read.Count())) {
+        DeleteShowSlides(read);
+        return kErrMemory;
     }
-    DeleteShowSlides(read);
+    for (size_t i = 0; i < read.Count(); ++i) slides.Insert(at + i, read[i]);
     return err;
 }
 
@@ -247,7 +248,10 @@ long ReadShowPreview(const CFileSp &spec, CImLink *&first, CImLink *&second, CIm
     if (PopShowHeader(stack, ignored) != kNoErr) return kErrBadData;
     CShowSlides slides(CMemPool::Objects(), 0, 64, 1.0f);
     if (!slides.IsValid()) return kErrMemory;
-    if ((rc = PopSlides(stack, slides, 0, &spec))) return rc;
+    if ((rc = PopSlides(stack, slides, 0, &spec))) {
+        DeleteShowSlides(slides);
+        return rc;
+    }
     const size_t count = slides.Count();
     if (count == 0) return kErrBadData;
 

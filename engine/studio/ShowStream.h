@@ -81,9 +81,11 @@ long PushShowHeader(CStack &stack, long count, const CShowSettings &settings);
 // Pops the version text (a mismatch tells string 5 and gives 2) down to the stand-alone flag. 0, 2, 9 for
 // a stack that is not valid, or a pop's code.
 long PopShowHeader(CStack &stack, CShowSettings &settings);
-// Pops the count and the records and inserts the slides at index (-1 or past the end appends at slot 0 ..;
-// with an index other than -1 each slide's archived link resolves against the show at spec). All or
-// nothing: on any failure no slide is inserted. A count above kMaxSlides tells string 16 and gives 2.
+// Pops the count and the records and inserts the slides at index (-1: from slot 0; past the end appends;
+// with an index other than -1 each slide's archived link resolves against the show at spec). A record
+// that cannot be read (or a table that cannot grow) ends the reading with its code: that slide is
+// deleted, and the whole slides read before it are inserted all the same. A count above kMaxSlides
+// tells string 16, gives 2 and reads nothing.
 long PopSlides(CStack &stack, CShowSlides &slides, long index, const CFileSp *spec);
 
 // The whole file into the block after the checks a reader makes: -43 missing; 2 not opened, empty, under 4

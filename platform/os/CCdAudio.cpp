@@ -268,6 +268,7 @@ uint32_t CCdAudio::TrackMs(int track) const
 long CCdAudio::Record(CdRequest::Kind kind, long result, int from, int to)
 {
     std::lock_guard<std::mutex> hold(g_requestLock);
+    if (g_requests.size() >= kMaxRequests) g_requests.erase(g_requests.begin());
     g_requests.push_back(CdRequest{kind, from, to, result});
     return result;
 }

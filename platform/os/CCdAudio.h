@@ -87,6 +87,8 @@ public:
     void Pull(int16_t *stereo, size_t frames);
     uint64_t SectorsRead() const;
     uint64_t FramesPlayed() const;
+    // The latest kMaxRequests requests, oldest first: a long run keeps only the most recent.
+    static constexpr size_t kMaxRequests = 256;
     static std::vector<CdRequest> Requests();
     static void ClearRequests();
 

@@ -155,6 +155,15 @@ void CFileDialog::SetResponder(Responder r)
     responder = std::move(r);
 }
 
+bool CFileDialog::ShowsSystemDialogs()
+{
+#ifdef VORN_HAVE_GTK
+    return !HasResponder() && !std::getenv("VORN_DIALOG_REPLIES") && WantChooser();
+#else
+    return false;
+#endif
+}
+
 bool CFileDialog::HasResponder()
 {
     std::lock_guard<std::mutex> hold(responderLock);

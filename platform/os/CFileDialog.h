@@ -54,6 +54,9 @@ public:
     // removes it.
     static void SetResponder(Responder responder);
     static bool HasResponder();
+    // Whether a dialog now would show the system's own window: a display, not the offscreen back end,
+    // and neither a responder nor scripted replies to answer it.
+    static bool ShowsSystemDialogs();
     // Answers the multi-select dialogs while installed; an empty function removes it.
     static void SetMultiResponder(MultiResponder responder);
 

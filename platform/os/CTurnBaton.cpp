@@ -1,5 +1,7 @@
 #include "os/CTurnBaton.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <system_error>
 
 CTurnBatonCore::CTurnBatonCore() : maker_(std::this_thread::get_id()) {}
@@ -72,4 +74,10 @@ bool CTurnBatonCore::HoldsTurn() const
     const std::thread::id self = std::this_thread::get_id();
     if (self == maker_) return turn_ == Turn::Maker;
     return self == workerId_ && turn_ == Turn::Worker;
+}
+
+void CTurnBatonCore::TurnNotHeld()
+{
+    std::fputs("vorn: fatal: shared playback state touched without the turn\n", stderr);
+    std::abort();
 }

@@ -32,6 +32,10 @@ public:
     // The calling thread holds the turn now.
     bool HoldsTurn() const;
 
+protected:
+    // Says so on stderr and aborts.
+    [[noreturn]] static void TurnNotHeld();
+
 private:
     enum class Turn { Maker, Worker };
     void WorkerMain(std::function<void()> body);
@@ -48,7 +52,8 @@ private:
 template <typename Shared>
 class CTurnBaton : public CTurnBatonCore {
 public:
-    // The shared state; only the thread holding the turn may call this.
+    // The shared state; only the thread holding the turn may call this. Any other thread stops the
+    // program there and then, in every build: a race on the shared state is never let through.
     Shared &Held()
     {
         CheckHeld();
@@ -65,10 +70,8 @@ private:
     Shared shared_{};
 };
 
-#include <cassert>
-
 template <typename Shared>
 void CTurnBaton<Shared>::CheckHeld() const
 {
-    assert(HoldsTurn() && "shared playback state touched without the turn");
+    if (!HoldsTurn()) TurnNotHeld();
 }

@@ -19,6 +19,7 @@ CWavePlayer &CWavePlayer::Instance()
 void CWavePlayer::Record(WaveRequest request)
 {
     request.timeMs = CTimer::NowMilliSeconds();
+    if (requests_.size() >= kMaxRequests) requests_.erase(requests_.begin());
     requests_.push_back(std::move(request));
 }
 

@@ -40,6 +40,8 @@ public:
     // Length in seconds of the sound last loaded, as converted for the output; 0 when none.
     double LoadedSeconds() const;
 
+    // The latest kMaxRequests requests, oldest first: a long run keeps only the most recent.
+    static constexpr size_t kMaxRequests = 256;
     std::vector<WaveRequest> Requests() const;
     void ClearRequests();
 

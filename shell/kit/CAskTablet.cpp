@@ -166,6 +166,14 @@ long AskTablet(const char *text, unsigned char withCancel)
     return Run(Form::kMessage, Texts{text, nullptr, nullptr, nullptr, withCancel != 0});
 }
 
+long TellOnAskTablet(const char *text)
+{
+    if (!text || !*text) return kErrEmpty;
+    if (container) return AskTablet(text, 0);
+    CAppl::Notify(text);
+    return kNoErr;
+}
+
 long AskTabletChoice(const char *text, const char *act, const char *dontAct, const char *cancel)
 {
     return Run(Form::kChoice, Texts{text, act, dontAct, cancel, false});

@@ -31,6 +31,9 @@ long ClearAskTablet();
 CElement *AskTabletContainer();
 
 long AskTablet(const char *text, unsigned char withCancel);
+// A message with OK only; where no tablet is registered (15) it goes to the error notification instead,
+// so it is never lost. The tablet's answer, or 0 after the notification.
+long TellOnAskTablet(const char *text);
 // The texts are shown without copies: they must stay alive until the call returns.
 long AskTabletChoice(const char *text, const char *act, const char *dontAct, const char *cancel);
 

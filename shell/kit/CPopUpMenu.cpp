@@ -21,7 +21,9 @@
 namespace {
 
 constexpr long kItemPriority = 0x6000;
+// The hot-key column is at least this wide, and wider when its text needs it; a gap keeps it off the text.
 constexpr long kHotKeyColumn = 40;
+constexpr long kHotKeyGap = 10;
 constexpr int64_t kHeldAfterMs = 500;
 
 std::set<const CPopUpMenu *> &LiveMenus()
@@ -249,11 +251,16 @@ long CPopUpMenu::SetItemTexts(long n, const char *text, const char *hotKeyText, 
     data->textElement = textEl;
 
     bool hotKeyGiven = hotKeyText && *hotKeyText;
+    long hotKeyWidth = kHotKeyColumn;
     if (hotKeyText && hotKeyTemplate && hotKeyTemplate->TxStyle()) {
         RemoveChild(item, data->hotKeyElement);
         C2Vector ho = hotKeyTemplate->TxOrigin();
-        CImElement *hk = NewTextImageElement(hotKeyText, CiRect(0, 0, itemH, int32_t(ho.x) + kHotKeyColumn), ho.x,
-                                             ho.y, hotKeyTemplate->TxStyle(), &normalColour, 1.0f);
+        // The column takes the whole label ("Shift+Ctrl+S" is wider than the 40 px of a plain key).
+        const CiRect hb = hotKeyTemplate->TxStyle()->Bounds(hotKeyText);
+        const long column = std::max<long>(kHotKeyColumn, hb.right - hb.left);
+        hotKeyWidth = long(std::lround(ho.x)) + column;
+        CImElement *hk = NewTextImageElement(hotKeyText, CiRect(0, 0, itemH, int32_t(hotKeyWidth)), ho.x, ho.y,
+                                             hotKeyTemplate->TxStyle(), &normalColour, 1.0f);
         if (!hk) return kErrMemory;
         CPositioner keepRight;
         keepRight.anchor = C2Vector{1.0f, 0.0f};
@@ -265,7 +272,7 @@ long CPopUpMenu::SetItemTexts(long n, const char *text, const char *hotKeyText, 
     }
     SetTextLook(data, normalColour, data->enabled ? normalOpacity : normalOpacity * 0.5f);
 
-    long needed = grow ? textW + long(std::lround(origin.x)) + extraWidth + (hotKeyGiven ? kHotKeyColumn : 0)
+    long needed = grow ? textW + long(std::lround(origin.x)) + extraWidth + (hotKeyGiven ? hotKeyWidth + kHotKeyGap : 0)
                        : item->Location().Width();
     CiRect m = menuElement->Location();
     if (m.Width() < needed) {

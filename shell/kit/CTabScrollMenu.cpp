@@ -114,6 +114,8 @@ long CTabScrollMenu::BuildItems(const char *textTemplateName, CElButtonProc rowB
     if (names->Count() > 1) std::qsort(&(*names)[0], names->Count(), sizeof(CTabCell *), CompareTabCellNames);
     CResourceEnv *menuEnv = PopUpMenuResources() ? PopUpMenuResources() : resEnv;
     CTxElement *textTemplate = NewTextElementFromRes(textTemplateName, menuEnv);
+    // A dialog's own row text lives with the dialog.
+    if (!textTemplate && resEnv && resEnv != menuEnv) textTemplate = NewTextElementFromRes(textTemplateName, resEnv);
     listMenu->extraWidth = 0;
     listMenu->resEnv = resEnv;
     listMenu->itemTemplate = textTemplate;

@@ -9,6 +9,7 @@
 #include "kelvo/ui/CElement.h"
 #include "engine/studio/CImTransMgr.h"
 #include "engine/common/GlobalObjects.h"
+#include "shell/kit/CAskTablet.h"
 #include "shell/kit/MainCanvasAccess.h"
 
 #include <algorithm>
@@ -38,12 +39,6 @@ long FromTransitionManager(CBaseTransition **out, CImage *output, CImage *from, 
     return manager->CreateTransition(out, output, from, to, name);
 }
 
-// The benchmark's report goes to the ask tablet, which is still to come.
-void ReportOnAskTablet(const char *text)
-{
-    CAppl::SaySeamOnce("AskTablet");
-    CAppl::Say("ask", text);
-}
 
 bool TransitionsOn()
 {
@@ -320,6 +315,6 @@ long CUITrans::Benchmark()
     std::snprintf(text, sizeof text, "Video: %4.1f fps.\rCPU/mem: %4.1f fps.\r----------\rVORNmark: %4.1f.", v, cpu,
                   mark);
     if (rootElement) rootElement->Invalidated(1);
-    ReportOnAskTablet(text);
+    TellOnAskTablet(text);
     return kNoErr;
 }

@@ -1,16 +1,8 @@
 #include "shell/kit/DialogPanel.h"
 
-#include "kelvo/app/CAppl.h"
-
 namespace {
-long (*g_source)() = nullptr;
+long g_mode = 0;
 }
 
-void SetDialogModeSource(long (*source)()) { g_source = source; }
-
-long DialogMode()
-{
-    if (g_source) return g_source();
-    CAppl::SaySeamOnce("DialogMode");
-    return 0;
-}
+long DialogMode() { return g_mode; }
+void SetDialogMode(long mode) { g_mode = mode; }

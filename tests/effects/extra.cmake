@@ -1,7 +1,28 @@
-# The web export's program runs start the authoring program on a show that vorn_web_show writes.
+# The web export's program runs start the authoring program on a show that vorn_web_show writes; the
+# printing tests start the rooms in-process with the shipped resources, and the printing road runs the
+# program itself over the sample show.
 add_executable(vorn_web_show ${CMAKE_CURRENT_LIST_DIR}/tools/MakeWebShow.cpp)
 target_link_libraries(vorn_web_show PRIVATE vorn_engine pixwell kelvo)
 set_target_properties(vorn_web_show PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
 if(TARGET test_effects AND TARGET vornstudio)
   add_dependencies(test_effects vornstudio vorn_resources vorn_web_show)
+  if(TARGET vorn_sample)
+    add_dependencies(test_effects vorn_sample)
+  endif()
+endif()
+# The animate room's program runs open a show that vorn_animate_show writes with the engine's own save;
+# its preview tests load a transition of their own that plays a chosen update table.
+add_executable(vorn_animate_show ${CMAKE_CURRENT_LIST_DIR}/tools/MakeAnimateShow.cpp)
+target_link_libraries(vorn_animate_show PRIVATE vorn_showwriter)
+set_target_properties(vorn_animate_show PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+
+add_library(test_plugin_tabletrans MODULE ${CMAKE_CURRENT_LIST_DIR}/plugins/tabletrans.cpp)
+target_link_libraries(test_plugin_tabletrans PRIVATE vorn_plugin_api kelvo)
+set_target_properties(test_plugin_tabletrans PROPERTIES PREFIX "" OUTPUT_NAME tabletrans
+                      LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests/effects_plugins
+                      CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
+
+if(TARGET test_effects)
+  add_dependencies(test_effects vorn_plugins vorn_animate_show test_plugin_tabletrans)
+  target_link_libraries(test_effects PRIVATE vorn_showwriter)
 endif()

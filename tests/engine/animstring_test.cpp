@@ -189,10 +189,11 @@ TEST_F(AnimStringTest, DrawsTwoLinesAsTheStoredPicture)
         ASSERT_EQ(a->DrawGlyphs(picture), kNoErr);
     }
     const std::string fixture = std::string(VORN_SOURCE_DIR) + "/tests/fixtures/animstring_two_lines.png";
-    if (!std::filesystem::exists(fixture) || std::getenv("VORN_UPDATE_FIXTURES")) {
+    // Written only when asked: a checked picture that has gone missing is a failure, never a new fixture.
+    if (std::getenv("VORN_UPDATE_FIXTURES")) {
         ASSERT_EQ(SavePng(fixture, picture.Pixels(), picture.Width(), picture.Height(), picture.StrideBytes()), kNoErr);
-        GTEST_SKIP() << "wrote " << fixture << "; look at it and run again";
     }
+    ASSERT_TRUE(std::filesystem::exists(fixture)) << fixture << " is missing; VORN_UPDATE_FIXTURES=1 writes it";
     CImage stored;
     ASSERT_EQ(LoadPng(fixture, stored), kNoErr);
     ASSERT_EQ(stored.Width(), 320);

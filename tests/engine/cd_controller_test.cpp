@@ -97,7 +97,8 @@ TEST_F(CdController, PlayTrackStopsAtTheNextTrackButTheLastPlaysToTheEnd)
 struct Step {
     long from;      // 0: stopped
     bool next;
-    long expect;
+    long expect;    // the track playing afterwards
+    long code = 0;
 };
 
 TEST_F(CdController, StepsWrapAroundTheAudioTracks)
@@ -109,9 +110,12 @@ TEST_F(CdController, StepsWrapAroundTheAudioTracks)
     std::vector<Kind> twelve(12, Kind::Audio);
     const Disc discs[] = {
         {twelve, {{12, true, 1}, {1, false, 12}, {0, false, 12}, {0, true, 1}, {5, true, 6}, {5, false, 4}}},
-        // A first data track is skipped over, as the disc's first audio track is where stepping wraps.
-        {{Kind::Data, Kind::Audio, Kind::Audio},
-         {{0, true, 2}, {2, true, 3}, {3, true, 2}, {2, false, 3}, {3, false, 2}, {0, false, 3}}},
+        // Stepping counts the three audio tracks as 1 .. 3: from stopped, or past 3, it asks for the data
+        // track 1 and is refused with 16, leaving whatever played; the last audio track 4 is reached only
+        // by playing it.
+        {{Kind::Data, Kind::Audio, Kind::Audio, Kind::Audio},
+         {{0, true, 0, 16}, {2, true, 3}, {3, true, 3, 16}, {4, true, 4, 16}, {0, false, 3}, {4, false, 3},
+          {2, false, 2, 16}}},
     };
     for (const Disc &disc : discs) {
         fs::remove_all(dir_ / "disc");
@@ -123,9 +127,13 @@ TEST_F(CdController, StepsWrapAroundTheAudioTracks)
                 ASSERT_EQ(cd.PlayFrom(step.from), 0);
             else
                 cd.Stop();
-            ASSERT_EQ(step.next ? cd.NextTrack() : cd.PreviousTrack(), 0) << step.from;
+            const size_t plays = Plays().size();
+            ASSERT_EQ(step.next ? cd.NextTrack() : cd.PreviousTrack(), step.code) << step.from;
             EXPECT_EQ(cd.CurrentTrack(), step.expect) << (step.next ? "next from " : "previous from ") << step.from;
-            EXPECT_EQ(Plays().back().to, long(disc.tracks.size()) + 1);   // steps play on to the end
+            EXPECT_EQ(Plays().size(), plays + (step.code ? 0 : 1)) << "a refused step sends nothing";
+            if (!step.code) {
+                EXPECT_EQ(Plays().back().to, long(disc.tracks.size()) + 1);   // steps play on to the end
+            }
         }
         cd.Stop();
     }

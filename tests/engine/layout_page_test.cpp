@@ -168,6 +168,47 @@ TEST_F(LayoutPage, ElementCountLimit)
     EXPECT_EQ(many->ElementCount(), 1000);
 }
 
+// A page bound to a file whose element list is damaged keeps what it could read, once: preparing it
+// again (every playback turn does) never appends the same elements a second time.
+TEST_F(LayoutPage, ADamagedElementListIsNeverReadTwice)
+{
+    auto page = ThreeElements();
+    SaveAs(*page, "short.shp");
+    std::vector<uint8_t> list = Slot("short.shp", 1);
+    Poke("short.shp", 1, std::vector<uint8_t>(list.begin() + 4, list.end()));   // first id gone, count 3
+    CLayoutPage bound(0u, 640, 480);
+    bound.SetQuiet(true);
+    ASSERT_EQ(bound.SetPageFile(Spec("short.shp"), 1, "", 0.5f, 0, 1), kNoErr);
+    EXPECT_EQ(bound.Prepare(), kErrBadData);
+    EXPECT_EQ(Order(bound), "BC");
+    bound.Prepare();
+    CImage picture(640, 480);
+    bound.Render(&picture, 0.5f, true);
+    EXPECT_EQ(Order(bound), "BC");
+}
+
+// The background item is a whole 640 x 480 page; a stored picture of any other size is refused, and
+// never decoded at its stored size.
+TEST_F(LayoutPage, ABackgroundItemNotOfThePageSizeIsRefused)
+{
+    auto page = ThreeElements();
+    SaveAs(*page, "bg.shp");
+    {
+        CImArchive a(Spec("bg.shp"), 3);
+        ASSERT_TRUE(a.IsValid());
+        CImage huge(4000, 3000);
+        huge.SetIVs(CImVector(255, 200, 0, 0));
+        ASSERT_EQ(a.ReplacePicture(huge, page->backgroundId, 1), kNoErr);
+        CImage read;
+        EXPECT_EQ(a.ReadPicture(read, page->backgroundId, 640, 480), kErrBadData);
+        EXPECT_EQ(read.Width() * read.Height(), 0) << "nothing was decoded";
+        EXPECT_EQ(a.ReadPicture(read, page->backgroundId), kNoErr) << "the item itself is a good JPEG";
+    }
+    auto back = Read("bg.shp");
+    CImage picture(640, 480);
+    EXPECT_EQ(back->Render(&picture, 1.0f, true), kErrBadData);
+}
+
 // Damaged files give a code and read nothing beyond their ends.
 TEST_F(LayoutPage, DamagedFiles)
 {

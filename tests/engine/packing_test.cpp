@@ -202,3 +202,56 @@ TEST(PackingTest, JpegRefusesEmptyPicturesAndBytesThatAreNotJpeg)
     EXPECT_EQ(JpegBytesToPicture(target, junk, 2, 255), kErrBadData);
     EXPECT_EQ(target.Width(), 4);
 }
+
+// A list is made into pictures only when its bytes could fill them: sides a layout can make, a stream
+// long enough for its picture, and a total for the whole list; the densest real stream still reads.
+TEST(PackingTest, SizesTheBytesCannotFillAreRefusedBeforeAnythingIsMade)
+{
+    auto solid = std::make_unique<CImage>(kMaxListPictureSide, kMaxListPictureSide);
+    solid->SetIVs(CImVector(255, 1, 2, 3));
+    CMemBlock stream;
+    {
+        Table one;
+        one.Add(solid.release());
+        ASSERT_EQ(PackPictureList(stream, one.t), kNoErr);
+        CDynTable<CImage *> *back = nullptr;
+        EXPECT_EQ(UnpackPictureList(back, stream, 0), kNoErr) << "all runs: the densest stream there is";
+        ASSERT_NE(back, nullptr);
+        EXPECT_EQ(back->Count(), 1u);
+        DeletePictureTable(back);
+    }
+    const uint32_t length = ReadBE32(stream.Data() + 12);
+    const uint8_t *bytes = stream.Data() + 16;
+
+    // n entries of the given size, each followed by streamBytes of the real stream.
+    auto list = [&](uint32_t n, uint32_t w, uint32_t h, uint32_t streamBytes) {
+        CMemBlock out(CMemPool::Data(), 8 + 12 * size_t(n) + size_t(n) * streamBytes);
+        WriteBE32(out.Data(), n);
+        for (uint32_t i = 0; i < n; ++i) {
+            WriteBE32(out.Data() + 4 + 12 * i, w);
+            WriteBE32(out.Data() + 8 + 12 * i, h);
+            WriteBE32(out.Data() + 12 + 12 * i, streamBytes);
+            std::memcpy(out.Data() + 8 + 12 * size_t(n) + size_t(i) * streamBytes, bytes, std::min(streamBytes, length));
+        }
+        return out;
+    };
+    const uint32_t side = uint32_t(kMaxListPictureSide);
+    const uint32_t wholeList = uint32_t(kMaxListPixels / (uint64_t(side) * side)) + 1;
+    CMemBlock wide;
+    {
+        Table one;
+        one.Add(Noise(kMaxListPictureSide + 1, 1, 5));
+        ASSERT_EQ(PackPictureList(wide, one.t), kNoErr);
+    }
+    struct Case { const char *name; CMemBlock block; } cases[] = {
+        {"a side beyond any layout, with its whole stream", std::move(wide)},
+        {"a big picture from a short stream", list(1, side, side, 13)},
+        {"a list larger in all than any page's text", list(wholeList, side, side, length)},
+    };
+    for (Case &c : cases) {
+        CDynTable<CImage *> *out = nullptr;
+        EXPECT_EQ(UnpackPictureList(out, c.block, 0), kErrBadData) << c.name;
+        EXPECT_TRUE(!out || out->Count() == 0) << c.name;
+        DeletePictureTable(out);
+    }
+}

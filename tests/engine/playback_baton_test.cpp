@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -36,6 +37,19 @@ TEST(PlaybackBaton, EveryYieldGivesTheOtherSideExactlyOneTurn)
     for (size_t i = 0; i < turns.size(); ++i) ASSERT_EQ(turns[i], i % 2 ? 'w' : 'm') << i;
     EXPECT_TRUE(baton.HoldsTurn());
     EXPECT_TRUE(baton.StartWorker([] {}));   // a new worker once the old one is joined
+}
+
+// A thread without the turn that touches the shared state stops the program, in a release build too.
+TEST(PlaybackBatonDeathTest, TouchingTheSharedStateWithoutTheTurnStopsTheProgram)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEATH(
+        {
+            CTurnBaton<Trace> baton;
+            baton.StartWorker([&] { baton.Yield(); });
+            std::thread([&] { baton.Held().turns += 'x'; }).join();   // neither the maker nor the worker
+        },
+        "touched without the turn");
 }
 
 } // namespace

@@ -168,6 +168,7 @@ TEST_F(Playback, ARenderErrorStopsBeforeThatPageShowsWithItsCode)
     pages[1]->renderResult = -36;
     EXPECT_EQ(Play(0, 0), kNoErr);
     EXPECT_EQ(player->ErrorCode(), -36);
+    EXPECT_EQ(player->ErrorPage(), 1) << "the page that failed, whose note the caller tells";
     EXPECT_EQ(std::count(seen.begin(), seen.end(), 1), 0);
     EXPECT_EQ(ScreenColour(), kColours[0]);
     // Nothing was said from the render thread.
@@ -180,7 +181,23 @@ TEST_F(Playback, TheFirstPagesPrepareErrorIsPlaysResult)
     pages[0]->outAnimations = 1;   // animated pages are prepared before they are drawn
     pages[0]->prepareResult = 9;
     EXPECT_EQ(Play(0, 0), 9);
+    EXPECT_EQ(player->ErrorPage(), 0);
     EXPECT_TRUE(seen.empty());
+}
+
+// A display time read from a damaged slide (not a number, below 0, infinite) waits nothing: the show
+// plays through at once instead of hanging on its first page.
+TEST_F(Playback, ADisplayTimeThatIsNotAUsableNumberWaitsNothing)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    MakeShow({nan, -3.0f, inf});
+    script = [&] {
+        if (player->Paused()) Key(kVkRight);   // ends the hold on the last page
+    };
+    EXPECT_EQ(Play(0, 0), kNoErr);
+    EXPECT_EQ(seen, (std::vector<int>{0, 1, 2}));
+    EXPECT_LT(SeenAt(), 1.0) << "three pages in well under the transitions' own time";
+    EXPECT_LT(Seconds(endMicros - startMicros), 2.0);
 }
 
 TEST_F(Playback, OutAnimationsRunOnTheMainThreadWhileThePageIsRenderedAhead)

@@ -137,6 +137,34 @@ TEST_F(ShowList, EverySlotWithAPictureBecomesAPageAndKeepsItsSlot)
     EXPECT_TRUE(g_prompts.empty());
 }
 
+// Delay and speed words read from a damaged slide record reach playback only where they cannot hang
+// it; the words themselves stay as read, so a save writes them back unchanged.
+TEST_F(ShowList, StoredDelaysAndSpeedsPlayOnlyAsUsableValues)
+{
+    struct Case { uint32_t delayWord; float delay; uint32_t speedWord; float speed; } cases[] = {
+        {0x7FC00000u, 0.0f, 0x7FC00000u, 0.5f},   // not a number
+        {0x7F800000u, 0.0f, 0xFF800000u, 0.5f},   // infinite
+        {0xBF800000u, 0.0f, 0xF149F2CAu, 0.0f},   // -1 s; speed -1e30
+        {0x40A00000u, 5.0f, 0x40000000u, 1.0f},   // 5 s; speed 2
+        {0x00000000u, 0.0f, 0x3E800000u, 0.25f},
+    };
+    for (size_t i = 0; i < std::size(cases); ++i) Slots("p");
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        std::memcpy(&Slide(i).displayDelay, &cases[i].delayWord, 4);
+        std::memcpy(&Slide(i).transitionSpeed, &cases[i].speedWord, 4);
+    }
+    CShow show(slides.get(), "Dissolve", 640, 480);
+    ASSERT_TRUE(show.IsValid());
+    ASSERT_EQ(show.PageCount(), long(std::size(cases)));
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        EXPECT_EQ(show.PageAt(long(i))->displayTime, cases[i].delay) << i;
+        EXPECT_EQ(show.PageAt(long(i))->transitionSpeed, cases[i].speed) << i;
+        uint32_t kept = 0;
+        std::memcpy(&kept, &Slide(i).displayDelay, 4);
+        EXPECT_EQ(kept, cases[i].delayWord) << "the stored word stays, " << i;
+    }
+}
+
 TEST_F(ShowList, ASequenceWithoutPicturesGivesAValidEmptyShow)
 {
     Slots("---");

@@ -206,26 +206,40 @@ TEST_F(ShowStreamTest, ReadsBackEqualSlidesAndSettings)
     DeleteShowSlides(read);
 }
 
-TEST_F(ShowStreamTest, EveryTruncationEndsInACodeAndLeavesTheTableAsItWas)
+TEST_F(ShowStreamTest, EveryTruncationEndsInACodeAndOnlyWholeSlidesReadBeforeItJoin)
 {
     std::vector<uint8_t> file = FileImage(ZeroAndTwo(), CShowSettings());
     CSeqElement kept;
     CShowSlides into(CMemPool::Objects(), 0, 8, 1.0f);
     into.Append(&kept);
+    // The slides a damaged read may leave, as slots 0, 1 and 2 are read in that order.
+    const float delays[] = {1.0f, 5.0f, 3.0f};
+    const bool pictures[] = {true, false, true};
     // Cut at the end (the file as a short write leaves it), and cut at the front behind a fresh checksum
     // (the stream's records damaged, its header whole).
     for (size_t n = 0; n < file.size(); ++n) {
         SCOPED_TRACE(n);
-        CShowSettings settings;
-        std::vector<uint8_t> tail(file.begin(), file.begin() + long(n));
-        EXPECT_NE(Read(tail, into, settings), kNoErr);
+        std::vector<std::vector<uint8_t>> damaged = {std::vector<uint8_t>(file.begin(), file.begin() + long(n))};
         if (n >= 4) {
             std::vector<uint8_t> front(file.begin(), file.begin() + 4);
             front.insert(front.end(), file.begin() + long(file.size() - n + 4), file.end());
-            EXPECT_NE(Read(WithChecksum(front), into, settings), kNoErr);
+            damaged.push_back(WithChecksum(front));
         }
-        ASSERT_EQ(into.Count(), 1u);
-        EXPECT_EQ(into[0], &kept);
+        for (const auto &bytes : damaged) {
+            CShowSettings settings;
+            EXPECT_NE(Read(bytes, into, settings), kNoErr);
+            ASSERT_GE(into.Count(), 1u);
+            ASSERT_LE(into.Count(), 3u) << "never the damaged slot itself";
+            EXPECT_EQ(into[into.Count() - 1], &kept);
+            for (size_t i = 0; i + 1 < into.Count(); ++i) {
+                EXPECT_EQ(into[i]->displayDelay, delays[i]) << i;
+                EXPECT_EQ(into[i]->link != nullptr, pictures[i]) << i;
+            }
+            while (into.Count() > 1) {
+                delete into[0];
+                into.Remove(0);
+            }
+        }
     }
 }
 

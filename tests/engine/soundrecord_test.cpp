@@ -162,26 +162,33 @@ TEST(SoundRecord, CategoryTranslationOnRead)
 
 TEST(SoundRecord, NamesAreBoundedBothWays)
 {
-    // No NUL anywhere in the field: cut at 259 characters.
+    // No NUL anywhere in the field: cut at 511 characters.
     CSoundFxData cut = ReadRaw(RawRecord(0x100, 5, std::string(512, 'a')));
-    EXPECT_EQ(std::string(cut.file.Text()), std::string(259, 'a'));
+    EXPECT_EQ(std::string(cut.file.Text()), std::string(511, 'a'));
 
-    // 259 characters and the NUL fit, and round-trip.
-    const std::string longest(259, 'b');
-    CSoundFxData sound(8, longest.c_str());
-    CStack stack;
-    ASSERT_EQ(sound.Write(stack), kNoErr);
-    EXPECT_EQ(stack.Image()[32 + 258], 'b');
-    EXPECT_EQ(stack.Image()[32 + 259], 0);
-    CSoundFxData back;
-    ASSERT_EQ(back.Read(stack), kNoErr);
-    EXPECT_EQ(std::string(back.file.Text()), longest);
+    // 511 characters and the NUL fit, and round-trip, for both names; a path of a show kept deep in
+    // folders is far longer than the 259 characters of old.
+    const std::string longest(511, 'b');
+    for (bool archived : {false, true}) {
+        CSoundFxData sound(8, longest.c_str());
+        CFileSp spec;
+        ASSERT_EQ(spec.Set(longest), 0);
+        if (archived) sound.SetArchivedFile(spec);
+        CStack stack;
+        ASSERT_EQ(sound.Write(stack), kNoErr);
+        const size_t field = archived ? 552 : 32;
+        EXPECT_EQ(stack.Image()[field + 510], 'b');
+        EXPECT_EQ(stack.Image()[field + 511], 0);
+        CSoundFxData back;
+        ASSERT_EQ(back.Read(stack), kNoErr);
+        EXPECT_EQ(std::string((archived ? back.archivedFile : back.file).Text()), longest);
+    }
 
     // A longer name would come back cut into another path: refused, nothing pushed.
     for (bool archived : {false, true}) {
         CSoundFxData tooLong(8);
         CFileSp spec;
-        spec.Set(std::string(260, 'c'));
+        spec.Set(std::string(512, 'c'));
         if (archived)
             tooLong.SetArchivedFile(spec);
         else

@@ -109,10 +109,14 @@ TEST(ScriptRun, DrivesAWholeProgramToItsEnd) {
     EXPECT_EQ(frame.At(80, 60) & 0xFFFFFFu, 0x0000FFu);   // the right click's colour
 }
 
+// The documented stop: status 2 and the line naming the script, the line and the problem.
 TEST(ScriptRun, AnUnreadableScriptStopsTheProgram) {
     std::string script = testing::TempDir() + "bad.script";
+    std::string err = testing::TempDir() + "bad.err";
     std::ofstream(script) << "wait 10\nfly 3\n";
-    std::string cmd = "VORN_BACKEND=offscreen VORN_SCRIPT=" + script + " " VORN_BUILD_DIR "/tests/script_demo 2>/dev/null";
+    std::string cmd = "VORN_BACKEND=offscreen VORN_SCRIPT=" + script + " " VORN_BUILD_DIR "/tests/script_demo 2>" + err;
     int status = std::system(cmd.c_str());
-    EXPECT_NE(status, 0);
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(WEXITSTATUS(status), 2);
+    EXPECT_EQ(ReadAll(err).rfind("vorn: fatal: script " + script + ": line 2: ", 0), 0u) << ReadAll(err);
 }

@@ -226,6 +226,38 @@ TEST_F(ElementTreeTest, MapElementShowsOneChildAndRunsEnterAndLeave)
     EXPECT_EQ(map->ShowChild("out room"), 14);
 }
 
+// A pop-up over a room is a child of the map but not one of its pages: the room stays up and is not left.
+TEST_F(ElementTreeTest, MapElementKeepsItsPageUnderChildrenThatAreNotPages)
+{
+    auto *map = new CMapElement("map room", CiRect(0, 0, 100, 100));
+    canvas->RootElement()->AddDescendent(map, 0);
+    auto *room = new CCoElement("in room", CiRect(0, 0, 100, 100));
+    auto *menu = new CCoElement("menu", CiRect(10, 10, 40, 40));
+    auto *sub = new CCoElement("sub menu", CiRect(10, 40, 40, 70));
+    room->Hide(0);
+    menu->Hide(0);
+    sub->Hide(0);
+    map->AddDescendent(room, 0);
+    map->AddDescendent(menu, 0);
+    map->AddDescendent(sub, 0);
+    gEntries.clear();
+    map->SetLeaveCallback(room, LeaveA);
+    ASSERT_EQ(map->ShowChild(room), 0);
+    menu->Show(1);
+    sub->Show(1);
+    EXPECT_TRUE(room->Visible());
+    EXPECT_TRUE(menu->Visible()) << "a sub-menu leaves its parent up";
+    EXPECT_EQ(map->ShownChild(), room);
+    menu->Hide(1);
+    sub->Hide(1);
+    EXPECT_EQ(map->ShownChild(), room);
+    EXPECT_TRUE(gEntries.empty()) << "the room was never left";
+    // Moved to another parent it is no page there, and back in the map it is none until told.
+    canvas->RootElement()->AddDescendent(room, 0);
+    map->AddDescendent(room, 0);
+    EXPECT_EQ(map->ShownChild(), nullptr);
+}
+
 TEST_F(ElementTreeTest, PositionerPlacesChildAndFollowsParent)
 {
     auto *parent = new CCoElement("p", CiRect(0, 0, 100, 200));

@@ -7,6 +7,8 @@
 
 #include <cstring>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -83,6 +85,43 @@ TEST(TxElementTest, DrawsItsColourIntoTheCanvas)
     CiRect b = tx->TxStyle()->Bounds("Hi");
     EXPECT_EQ(tx->Location().Width(), b.Width());
     EXPECT_EQ(tx->Location().Height(), b.Height());
+}
+
+// A wrapping text (the ask tablet's) breaks at CR, LF and CR LF and at blanks where a line would pass
+// the element's width, and every line is drawn inside the element; without wrapping it is one line.
+TEST(TxElementTest, AWrappingTextBreaksIntoLinesThatStayInside)
+{
+    CCanvas canvas(CiRect(0, 0, 100, 200), 1, 0x80000000u, 0x3fffffffu, nullptr);
+    auto *tx = new CTxElement("message", CiRect(10, 10, 90, 190));
+    tx->TxStyle()->SetSize(14.0f);
+    tx->TxStyle()->colour = CImVector(255, 255, 0, 0);
+    tx->SetTxLogicalOrigin(C2Vector{90.0f, 45.0f});
+    tx->SetTxAlign(CTxElement::kAlignCenter);
+    tx->SetText("one\rtwo\r\nthree\nfour", 0);
+    EXPECT_EQ(tx->TxLines(), std::vector<std::string>{"one\rtwo\r\nthree\nfour"}) << "no wrapping: one line";
+    tx->SetTxWrap(true);
+    EXPECT_EQ(tx->TxLines(), (std::vector<std::string>{"one", "two", "three", "four"}));
+    const std::string words = "a long message that cannot be shown on one line of this width";
+    tx->SetText(words, 0);
+    const std::vector<std::string> lines = tx->TxLines();
+    ASSERT_GT(lines.size(), 1u);
+    std::string joined;
+    for (const std::string &line : lines) {
+        EXPECT_LE(tx->TxStyle()->Bounds(line).Width(), 180) << line;
+        joined += (joined.empty() ? "" : " ") + line;
+    }
+    EXPECT_EQ(joined, words) << "nothing lost";
+    canvas.RootElement()->AddDescendent(tx, 0);
+    canvas.Show(1);
+    int red = 0, outside = 0;
+    for (int32_t y = 0; y < 100; ++y)
+        for (int32_t x = 0; x < 200; ++x)
+            if (canvas.BackBuffer().At(x, y) & 0xFF0000) {
+                ++red;
+                if (!tx->PhLocation().Contains(x, y)) ++outside;
+            }
+    EXPECT_GT(red, 100);
+    EXPECT_EQ(outside, 0);
 }
 
 }  // namespace

@@ -176,6 +176,12 @@ TEST_F(CdImage, RefusesDataTracksAndEmptyRanges)
     EXPECT_EQ(requests[3].from, 3);
     EXPECT_EQ(requests[3].to, 3);
     EXPECT_EQ(requests[3].result, 16);
+
+    // A long run keeps only the latest requests.
+    for (int i = 0; i < int(CCdAudio::kMaxRequests) + 10; ++i) cd.Play(100 + i, 101 + i);
+    requests = CCdAudio::Requests();
+    ASSERT_EQ(requests.size(), CCdAudio::kMaxRequests);
+    EXPECT_EQ(requests.back().from, 100 + int(CCdAudio::kMaxRequests) + 9);
 }
 
 TEST_F(CdImage, PauseResumeStopAndSwitchingTracks)

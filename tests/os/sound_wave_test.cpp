@@ -133,4 +133,16 @@ TEST_F(WavePlayer, BadFilesFailQuietlyAndLeaveTheSoundPlaying)
     EXPECT_EQ(player.Requests().size(), 5u);
 }
 
+// A long run keeps only the latest requests: the log cannot grow without end.
+TEST_F(WavePlayer, TheRequestLogKeepsOnlyTheLatest)
+{
+    CWavePlayer &player = CWavePlayer::Instance();
+    const size_t many = CWavePlayer::kMaxRequests + 40;
+    for (size_t i = 0; i < many; ++i) player.Play((dir_ / ("missing" + std::to_string(i) + ".wav")).string());
+    const auto requests = player.Requests();
+    ASSERT_EQ(requests.size(), CWavePlayer::kMaxRequests);
+    EXPECT_EQ(requests.front().path, (dir_ / ("missing" + std::to_string(many - CWavePlayer::kMaxRequests) + ".wav")).string());
+    EXPECT_EQ(requests.back().path, (dir_ / ("missing" + std::to_string(many - 1) + ".wav")).string());
+}
+
 } // namespace

@@ -10,6 +10,7 @@
 #include "shell/COrnashow.h"
 #include "shell/PendingServices.h"
 #include "shell/kit/CUITrans.h"
+#include "shell/kit/DialogPanel.h"
 
 #include <gtest/gtest.h>
 
@@ -67,6 +68,7 @@ TEST(Ornashow, StopRefusesAsksOrStops)
 {
     KelvoSysInitialize_(0, 0);
     PendingServices::Reset();
+    SetDialogMode(0);
     auto *app = new COrnashow(COrnashow::PlatformParms(uint64_t(1) << 30));
     ASSERT_NE(COffscreenBackend::Running(), nullptr);
 
@@ -77,7 +79,7 @@ TEST(Ornashow, StopRefusesAsksOrStops)
 
     discards = 0;
     app->Undo().discard = CountDiscard;
-    PendingServices::SetResult("DialogMode", 16);
+    SetDialogMode(16);
     long beeps = KelvoBeepCount_();
     app->Stop();
     EXPECT_EQ(KelvoBeepCount_(), beeps + 1);
@@ -86,7 +88,7 @@ TEST(Ornashow, StopRefusesAsksOrStops)
     EXPECT_EQ(app->Undo().kind, -1);
 
     // A show with slides but unchanged, until the builder's mark says it was just built.
-    PendingServices::SetResult("DialogMode", 0);
+    SetDialogMode(0);
     auto canvas = MakeStrip();
     ASSERT_NE(NanoFilmstrip(), nullptr);
     CImLink picture;
@@ -122,6 +124,7 @@ TEST(Ornashow, StopRefusesAsksOrStops)
     canvas.reset();
     CFileSp::SetApplicationFolder("");
     PendingServices::Reset();
+    SetDialogMode(0);
     KelvoSysTerminate_(0);
 }
 

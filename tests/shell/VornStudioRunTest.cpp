@@ -22,9 +22,9 @@ namespace {
 
 const std::vector<std::string> kStartAndQuit = {
     "CreateDragNDrop", "SeqPointerMode", "CSettingsDialog2", "CPlaybackShortcuts", "CPebbleSysOps", "CDesktop",
-    "CPrintPreview", "SetUpOutRoom", "SetUpInRoom", "CSSCWidget", "AVIFileInit", "EnterInRoom", "DialogMode",
-    "AVIFileExit", "SaveInRoomState", "SaveSeqRoomState", "SaveEditRoomState", "SaveOutRoomState",
-    "TearDownInRoom", "TearDownSeqRoom", "TearDownOutRoom", "TearDownAnimateRoom", "DeleteDragNDrop"};
+    "SetUpOutRoom", "SetUpInRoom", "CSSCWidget", "AVIFileInit", "EnterInRoom",
+    "AVIFileExit", "SaveInRoomState", "SaveSeqRoomState", "SaveOutRoomState",
+    "TearDownInRoom", "TearDownSeqRoom", "TearDownOutRoom", "DeleteDragNDrop"};
 
 class VornStudio : public ::testing::Test {
 protected:
@@ -222,7 +222,8 @@ TEST_F(VornStudio, ShowsTheRoomsAndKeepsTheMapRoomBlock)
     env_["VORN_SCRIPT"] = (dir_ / "rooms.vs").string();
     EXPECT_EQ(Wait(Start({})), 0);
     std::string err = Err();
-    for (const char *seam : {"EnterInRoom", "LeaveInRoom", "EnterSeqRoom", "EnterAnimateRoom", "EnterOutRoom"})
+    // The animate room sets itself up; only the big filmstrip it would make is still to come.
+    for (const char *seam : {"EnterInRoom", "LeaveInRoom", "EnterSeqRoom", "CreateBigFilmstrip", "EnterOutRoom"})
         EXPECT_NE(err.find(std::string("vorn: seam: ") + seam + "\n"), std::string::npos) << seam;
     std::vector<uintmax_t> sizes;
     for (const char *shot : {"in.png", "seq.png", "animate.png", "out.png"}) {

@@ -10,6 +10,7 @@
 #include "kelvo/io/CFile.h"
 #include "os/CFileDialog.h"
 #include "shell/kit/AppString.h"
+#include "shell/CGetPutFile.h"
 #include "kelvo/ui/CResourceEnv.h"
 #include "shell/DocumentCommands.h"
 #include "shell/FileSpecHelpers.h"
@@ -31,6 +32,7 @@ long g_choice = 24;
 long g_dialogMode = 0;
 std::deque<std::string> g_replies;
 int g_dialogs = 0;
+std::vector<std::string> g_startFolders;
 std::string g_failRename;
 
 std::vector<uint8_t> ReadBytes(const fs::path &p)
@@ -83,8 +85,10 @@ protected:
         g_replies.clear();
         g_dialogs = 0;
         g_failRename.clear();
-        CFileDialog::SetResponder([](const CFileDialogRequest &) {
+        g_startFolders.clear();
+        CFileDialog::SetResponder([](const CFileDialogRequest &request) {
             ++g_dialogs;
+            g_startFolders.push_back(request.initialFolder);
             if (g_replies.empty()) return CFileDialogResult{24, "", ""};
             std::string path = g_replies.front();
             g_replies.pop_front();
@@ -237,6 +241,82 @@ TEST_F(DocCommands, ANameWhoseTwinOfTheOtherKindExistsIsRefused)
     EXPECT_EQ(strip->changed, 1);
 }
 
+TEST_F(DocCommands, SaveAsOntoTheShowsOwnFileIsNeverRefusedAsItsOwnTwin)
+{
+    TwoSlides();
+    strip->standAlone = 1;
+    ASSERT_EQ(SaveAs(dir / "Trip.sas"), kNoErr);
+    // Stand-alone turned off, the show is saved as itself: the file with the other kind's extension is
+    // the very file chosen.
+    strip->standAlone = 0;
+    strip->changed = 1;
+    g_dialogs = 0;
+    g_told.clear();
+    EXPECT_EQ(SaveAs(dir / "Trip.sas"), kNoErr);
+    EXPECT_EQ(g_dialogs, 1);
+    EXPECT_TRUE(g_told.empty());
+    EXPECT_EQ(strip->changed, 0);
+}
+
+TEST_F(DocCommands, TheFirstSaveAndOpenStartInTheUsersHomeOrTheLastFolder)
+{
+    const char *oldHome = std::getenv("HOME");
+    const std::string keptHome = oldHome ? oldHome : "";
+    const fs::path home = dir / "home", work = dir / "work";
+    fs::create_directories(home);
+    fs::create_directories(work);
+    ::setenv("HOME", home.c_str(), 1);
+    CGetPutFile::ForgetFolders();
+    SequenceFile::ResetShowFile(*strip);
+    TwoSlides();
+    EXPECT_EQ(OpenShow(nullptr), kErrCancelled);
+    EXPECT_EQ(SaveAs(work / "Trip.shw", 0), kNoErr);
+    ASSERT_EQ(NewShow(1), kNoErr);
+    strip->SlideAt(0)->link = PictureLink("c.png");
+    g_replies.push_back("");   // cancelled
+    EXPECT_EQ(SaveShow(0), kErrCancelled);
+    EXPECT_EQ(g_startFolders, (std::vector<std::string>{home.string(), home.string(), work.string()}));
+    if (oldHome) ::setenv("HOME", keptHome.c_str(), 1);
+    else ::unsetenv("HOME");
+    CGetPutFile::ForgetFolders();
+}
+
+TEST_F(DocCommands, AShowInAFolderPathOf300CharactersSavesAndReopensWithItsSounds)
+{
+    fs::path deep = dir;
+    while (deep.string().size() < 300) deep /= std::string(40, 'd');
+    fs::create_directories(deep);
+    const fs::path wave = deep / "tune.wav";
+    std::ofstream(wave) << "RIFF";
+    for (bool standAlone : {false, true}) {
+        SCOPED_TRACE(standAlone ? "stand-alone" : "show sequence");
+        ASSERT_EQ(NewShow(1), kNoErr);
+        strip->SlideAt(0)->link = PictureLink("a.png");
+        CSoundFxData &sound = strip->SlideAt(0)->sound;
+        sound.flags |= CSoundFxData::kSoundSet | CSoundFxData::kWaveFile;
+        sound.category = 0;
+        ASSERT_EQ(sound.SetFile(CFileSp(wave.string())), kNoErr);
+        strip->standAlone = standAlone ? 1 : 0;
+        strip->changed = 1;
+        const fs::path show = deep / (standAlone ? "Away.sas" : "Trip.shw");
+        ASSERT_EQ(SaveAs(show), kNoErr);
+        g_choice = 26;
+        ASSERT_EQ(NewShow(1), kNoErr);
+        CFileSp spec(show.string());
+        ASSERT_EQ(OpenShow(&spec), kNoErr);
+        const CSoundFxData &back = strip->SlideAt(0)->sound;
+        ASSERT_TRUE(back.flags & CSoundFxData::kSoundSet);
+        CFileSp played;
+        back.GetFile(&played, GetSavedFile());
+        EXPECT_TRUE(fs::exists(played.PosixPath())) << played.Text();
+        if (standAlone) {
+            EXPECT_EQ(fs::path(played.PosixPath()).parent_path(), deep / "AwayMedia");
+        } else {
+            EXPECT_EQ(fs::path(played.PosixPath()), wave);
+        }
+    }
+}
+
 TEST_F(DocCommands, AStandAloneSaveFillsTheMediaFolder)
 {
     TwoSlides();
@@ -285,6 +365,81 @@ TEST_F(DocCommands, AFailedSaveLeavesTheOldFileAndTheMediaFolderAsTheyWere)
     EXPECT_STREQ(ShowFileName(), "Trip.sas");
 }
 
+// One refusal of the file layer during a save: the op, on which path (or every path it begins), and
+// whether only once the new show file has been renamed into place.
+struct SaveFault {
+    CFile::EOp op;
+    std::string path;
+    bool prefix;
+    bool afterRename;
+    std::string show;
+    bool renamed = false;
+    int hits = 0;
+} g_fault;
+
+long FailAsTold(CFile::EOp op, const std::string &path, size_t &)
+{
+    if (op == CFile::EOp::kRename && path == g_fault.show) g_fault.renamed = true;
+    const bool match = g_fault.prefix ? path.rfind(g_fault.path, 0) == 0 : path == g_fault.path;
+    if (op != g_fault.op || !match || (g_fault.afterRename && !g_fault.renamed)) return kNoErr;
+    ++g_fault.hits;
+    return kErrRead;
+}
+
+// Every step of a save from the media copies on: before the rename the old show stays, after it the new
+// one is saved; either way the file on disk opens and every media file it names is there.
+TEST_F(DocCommands, ASaveRefusedAtAnyStepNeverStrandsTheShowOnDisk)
+{
+    const fs::path show = dir / "Trip.sas";
+    const std::string media = (dir / "TripMedia").string();
+    using Op = CFile::EOp;
+    struct Case { const char *what; Op op; std::string path; bool prefix, afterRename, saved; } cases[] = {
+        {"a media copy's flush refused", Op::kSync, media + "/", true, false, false},
+        {"the media folder's flush refused", Op::kSync, media, false, false, false},
+        {"the new show file's flush refused", Op::kSync, show.string() + ".", true, false, false},
+        {"the rename refused", Op::kRename, show.string(), false, false, false},
+        {"the folder's flush after the rename refused", Op::kSync, dir.string(), false, true, true},
+        {"every reopening after the rename refused", Op::kOpen, show.string(), false, true, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(dir / "TripMedia");
+        fs::remove(show);
+        ASSERT_EQ(NewShow(1), kNoErr);
+        strip->SlideAt(0)->link = PictureLink("a.png");
+        strip->standAlone = 1;
+        strip->changed = 1;
+        ASSERT_EQ(SaveAs(show), kNoErr);
+        strip->SlideAt(1)->link = PictureLink("b.png");
+        strip->changed = 1;
+        g_fault = {c.op, c.path, c.prefix, c.afterRename, show.string()};
+        CFile::SetFaultHook(FailAsTold);
+        const long rc = SaveShow(0);
+        CFile::SetFaultHook(nullptr);
+        EXPECT_GT(g_fault.hits, 0) << "the fault was met";
+        EXPECT_EQ(rc == kNoErr, c.saved) << rc;
+        EXPECT_EQ(strip->changed, c.saved ? 0 : 1);
+
+        // The show on disk, opened afresh: every slide there, every media file found where it is named.
+        g_choice = 26;
+        g_replies.clear();
+        g_dialogs = 0;
+        ASSERT_EQ(NewShow(1), kNoErr);
+        CFileSp spec(show.string());
+        ASSERT_EQ(OpenShow(&spec), kNoErr);
+        EXPECT_EQ(g_dialogs, 0) << "no file had to be looked for";
+        EXPECT_EQ(strip->changed, 0);
+        EXPECT_EQ(strip->CountUsedSlides(), c.saved ? 2 : 1);
+        for (long i = 0; i <= strip->LastUsedIndex(); ++i) {
+            CSeqElement *slide = strip->SlideAt(i);
+            ASSERT_TRUE(slide->usesArchived) << i;
+            CFileSp found;
+            EXPECT_EQ(GetSavedFile()->ResolveReference(found, slide->ImageLink()->FileSpec()), kNoErr) << i;
+            EXPECT_EQ(fs::path(found.PosixPath()).parent_path(), dir / "TripMedia") << i;
+        }
+    }
+}
+
 TEST_F(DocCommands, ADamagedFileIsRefusedAndTheShowStaysAsItWas)
 {
     TwoSlides();
@@ -298,14 +453,11 @@ TEST_F(DocCommands, ADamagedFileIsRefusedAndTheShowStaysAsItWas)
     struct Case { const char *what; std::vector<uint8_t> bytes; long result; long told; } cases[] = {
         {"one bit of the checksum", good, kErrBadData, DocumentCommands::kStrBadFile},
         {"two bytes", {1, 2}, kErrBadData, DocumentCommands::kStrBadFile},
-        {"records cut, checksum good", {}, kErrBadData, -1},
         {"version changed", good, kErrBadData, ShowStream::kStrBadVersion},
     };
     cases[0].bytes[0] ^= 1;
-    cases[2].bytes.assign(good.begin(), good.begin() + 4);
-    cases[2].bytes.insert(cases[2].bytes.end(), good.begin() + 200, good.end());
-    cases[3].bytes[cases[3].bytes.size() - 64 + 8] = '1';
-    for (size_t i = 2; i < 4; ++i) WriteLE32(cases[i].bytes.data(), ShowChecksum(cases[i].bytes.data(), cases[i].bytes.size()));
+    cases[2].bytes[cases[2].bytes.size() - 64 + 8] = '1';
+    WriteLE32(cases[2].bytes.data(), ShowChecksum(cases[2].bytes.data(), cases[2].bytes.size()));
 
     const fs::path damaged = dir / "Damaged.shw";
     for (const Case &c : cases) {
@@ -324,6 +476,40 @@ TEST_F(DocCommands, ADamagedFileIsRefusedAndTheShowStaysAsItWas)
         ASSERT_NE(GetSavedFile(), nullptr);
         EXPECT_TRUE(SameFileSpec(GetSavedFile()->Spec(), CFileSp(show.string())));
     }
+}
+
+// A damaged record ends the reading; the slides read before it are kept (opened as a show of its own,
+// bound to no file, so the damaged file is never written over unasked; or inserted), and the user is told.
+TEST_F(DocCommands, ADamagedRecordKeepsTheSlidesReadBeforeIt)
+{
+    TwoSlides();   // slots 0 and 2; slot 2's record is read last
+    const fs::path show = dir / "Trip.shw";
+    ASSERT_EQ(SaveAs(show), kNoErr);
+    std::vector<uint8_t> cut = ReadBytes(show);
+    cut.erase(cut.begin() + 4, cut.begin() + 200);
+    WriteLE32(cut.data(), ShowChecksum(cut.data(), cut.size()));
+    const fs::path damaged = dir / "Damaged.shw";
+    WriteBytes(damaged, cut);
+
+    g_choice = 26;
+    g_told.clear();
+    CFileSp spec(damaged.string());
+    EXPECT_EQ(OpenShow(&spec), kErrBadData);
+    ASSERT_EQ(g_told.size(), 1u);
+    EXPECT_EQ(g_told[0], Text(DocumentCommands::kStrBadFile));
+    EXPECT_EQ(strip->CountUsedSlides(), 1);
+    EXPECT_EQ(strip->LastUsedIndex(), 0);
+    EXPECT_EQ(strip->untitled, 1);
+    EXPECT_EQ(strip->changed, 1);
+    EXPECT_EQ(ReadBytes(damaged), cut) << "the file itself is left alone";
+
+    // Inserted, the same slides join the show at the index.
+    ASSERT_EQ(NewShow(1), kNoErr);
+    strip->SlideAt(0)->link = PictureLink("x.png");
+    strip->changed = 0;
+    EXPECT_EQ(SequenceFile::InsertShowFile(*strip, spec, 1), kErrBadData);
+    EXPECT_EQ(strip->CountUsedSlides(), 2);
+    EXPECT_EQ(strip->changed, 1);
 }
 
 TEST_F(DocCommands, InsertingAShowAddsItsSlidesAndAFailedOneAddsNone)

@@ -7,6 +7,7 @@
 #include "collect/CEditMenu.h"
 #include "collect/CMainMenu.h"
 #include "shell/kit/CUndoData.h"
+#include "shell/kit/DialogPanel.h"
 
 namespace {
 
@@ -59,7 +60,7 @@ TEST_F(EditMenuTest, OpeningEnablesFromTheSelection)
     }
     // A dialog panel refuses the user's open and close with a beep; a forced close goes through.
     menu->SetOpen(1, 0);
-    PendingServices::SetResult("DialogMode", 4);
+    SetDialogMode(4);
     long beeps = KelvoBeepCount_();
     menu->UserSetOpen(0);
     EXPECT_TRUE(menu->MenuElement()->Visible());
@@ -232,7 +233,7 @@ TEST_F(EditMenuTest, DeletingTheSelectionIsOneUndoStepAndForgetsTheCopy)
     Select(strip, {});
     Choose(menu->selectMenu, 2);
     Select(strip, {0});
-    PendingServices::SetResult("DialogMode", 1);
+    SetDialogMode(1);
     long beeps = KelvoBeepCount_();
     Choose(menu->selectMenu, 2);
     Settle();

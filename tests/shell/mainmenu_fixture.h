@@ -18,6 +18,7 @@
 #include "shell/kit/MainCanvasAccess.h"
 #include "shell/kit/MenuServices.h"
 #include "shell/PendingServices.h"
+#include "shell/kit/DialogPanel.h"
 
 #include <filesystem>
 #include <memory>
@@ -31,6 +32,7 @@ protected:
     {
         KitFixture::SetUp();
         PendingServices::Reset();
+        SetDialogMode(0);
         UITransitionsOn = 0;
         CFileSp::SetApplicationFolder(std::string(VORN_SOURCE_DIR) + "/resources");
         dir = std::filesystem::temp_directory_path() /
@@ -54,6 +56,7 @@ protected:
         std::filesystem::remove_all(dir);
         CFileSp::SetApplicationFolder("");
         PendingServices::Reset();
+        SetDialogMode(0);
         KitFixture::TearDown();
         env.reset();
     }

@@ -12,6 +12,7 @@
 #include "shell/kit/CPopUpScrollMenu.h"
 #include "shell/kit/CUndoData.h"
 #include "shell/kit/ResourceHelpers.h"
+#include "shell/kit/DialogPanel.h"
 
 #include <map>
 
@@ -204,7 +205,7 @@ TEST_F(MainMenuTest, ItemsFollowTheDialogTheSlidesAndTheRoom)
     EXPECT_FALSE(On(CMainMenu::kPrint));
     menu->SetOpen(0, 1);
     s->SlideAt(0)->link = Picture();
-    PendingServices::SetResult("DialogMode", 16);
+    SetDialogMode(16);
     world->room = 2;
     menu->SetOpen(1, 0);
     EXPECT_TRUE(On(CMainMenu::kSave));
@@ -244,12 +245,12 @@ TEST_F(MainMenuTest, CommandsReachTheDocumentCommandsAndRooms)
         EXPECT_FALSE(menu->IsOpen());
     }
     // An open dialog panel: New, Open, Page setup, Print and Quit do nothing.
-    PendingServices::SetResult("DialogMode", 1);
+    SetDialogMode(1);
     world->calls.clear();
     for (long e : {CMainMenu::kNew, CMainMenu::kOpen, CMainMenu::kPageSetup, CMainMenu::kPrint, CMainMenu::kQuit})
         Choose(menu, menu->Item(e));
     EXPECT_TRUE(world->calls.empty());
-    PendingServices::SetResult("DialogMode", 0);
+    SetDialogMode(0);
 
     // Quitting right after the builder made a show marks it changed, so quitting asks.
     s->changed = 0;

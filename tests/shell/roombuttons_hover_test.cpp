@@ -71,6 +71,8 @@ TEST_F(RoomButtons, ThePanelButtonGivesWayToTheSmallRowWhoseHoverLightsTheBigBut
     C2iVector c = Centre(panel->panelButton);
     Off().InjectButton(c.x, c.y, 1, true);
     Off().InjectButton(c.x, c.y, 1, false);
+    // The button opens the print preview, whose page setup comes first: Esc leaves it, and nothing shows.
+    Off().InjectKey(kVkEscape, 27, false, false, false);
     Beat();
     EXPECT_TRUE(panel->smallRow->Visible());
     EXPECT_TRUE(panel->builderContainer->Visible());

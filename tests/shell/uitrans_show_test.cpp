@@ -4,6 +4,9 @@
 #include "kelvo/core/CMemPool.h"
 #include "kelvo/core/ResultCodes.h"
 #include "kelvo/gfx/CImage.h"
+#include "kelvo/ui/CResBuilder.h"
+#include "kelvo/ui/CResourceEnv.h"
+#include "shell/kit/CAskTablet.h"
 #include "shell/kit/CUITrans.h"
 #include "shell/PendingServices.h"
 
@@ -142,11 +145,19 @@ TEST_F(UITransTest, ModalRunsDrawNoPictureSteps)
     EXPECT_TRUE(panel->Visible());
 }
 
-TEST_F(UITransTest, BenchmarkReportsThreeRates)
+TEST_F(UITransTest, BenchmarkReportsThreeRatesOnTheAskTablet)
 {
+    CResourceEnv tablets(std::string(VORN_SOURCE_DIR) + "/resources/ornaos/data/asktablet.dat");
+    CElement *tablet = nullptr;
+    ASSERT_EQ(CResBuilder::CreateNamed(&tablets, "ask tablet container", tablet), kNoErr);
+    canvas->RootElement()->AddDescendent(tablet, 0x7000);
+    ASSERT_EQ(RegisterAskTablet(canvas->RootElement()), kNoErr);
     Off().SetPollStep(100000);  // keeps each one-second loop to a few steps
+    Off().InjectKey(kVkReturn, 13, false, false, false);  // answers the report
     CUITrans bench(1);
     ASSERT_EQ(bench.Benchmark(), kNoErr);
+    ClearAskTablet();
+    EXPECT_FALSE(tablet->Visible()) << "the tablet was up and was answered";
     EXPECT_EQ(gMade, (std::vector<std::string>{"Dissolve", "Ripple"}));
     EXPECT_FALSE(canvas->RootElement()->ScreenHold());
     std::string report;

@@ -393,6 +393,14 @@ unsigned long CImage::ArleBound(int32_t width, int32_t height)
     return (unsigned long)(((n * 65u) >> 4) + 16u);
 }
 
+uint64_t CImage::ArleMostPixels(uint64_t streamLength)
+{
+    // The densest stream is all runs: one control byte and one pixel for every kArleMaxRun pixels, then
+    // the end byte.
+    if (streamLength < kArleHeader + 1) return 0;
+    return (streamLength - kArleHeader - 1) / 5 * kArleMaxRun;
+}
+
 long CImage::ARLECompress(const CImage *picture, unsigned char *out, unsigned long &length)
 {
     length = 0;

@@ -106,6 +106,8 @@ public:
     // ArleBound(w, h) bytes and sets length; Expand fills a picture already of the stored size, 2 for a bad
     // stream. The form without a length trusts the stream to be whole.
     static unsigned long ArleBound(int32_t width, int32_t height);
+    // The most pixels a stream of that many bytes can fill, so a reader can refuse a size it cannot hold.
+    static uint64_t ArleMostPixels(uint64_t streamLength);
     static long ARLECompress(const CImage *picture, unsigned char *out, unsigned long &length);
     static long ARLEExpand(CImage *picture, const unsigned char *in);
     static long ARLEExpand(CImage *picture, const unsigned char *in, unsigned long inLength);

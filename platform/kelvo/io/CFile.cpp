@@ -305,6 +305,7 @@ long CFile::ReplaceContents(const std::string &posixPath, const void *data, size
     int fd = mkostemp(temp.data(), O_CLOEXEC);
     if (fd < 0) return KelvoWinError_(errno);
     long rc = WriteAll(fd, static_cast<const uint8_t *>(data), size, posixPath);
+    if (rc == kNoErr) rc = Fault(EOp::kSync, temp, none);
     if (rc == kNoErr && ::fsync(fd) != 0) rc = WriteError(errno);
     // mkostemp makes the file 0600; a replaced file keeps ordinary permissions.
     if (rc == kNoErr) fchmod(fd, 0644);
@@ -316,12 +317,20 @@ long CFile::ReplaceContents(const std::string &posixPath, const void *data, size
         ::unlink(temp.c_str());
         return rc;
     }
-    int dir = ::open(FolderOf(posixPath).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0) {
-        ::fsync(dir);
-        ::close(dir);
-    }
+    // The new file is in place: a folder that cannot be flushed now does not undo that.
+    SyncToDisk(FolderOf(posixPath));
     return kNoErr;
+}
+
+long CFile::SyncToDisk(const std::string &posixPath)
+{
+    size_t none = 0;
+    if (long rc = Fault(EOp::kSync, posixPath, none)) return rc;
+    int fd = ::open(posixPath.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return KelvoWinError_(errno);
+    long rc = ::fsync(fd) == 0 ? kNoErr : WriteError(errno);
+    ::close(fd);
+    return rc;
 }
 
 CTmpFile::CTmpFile()

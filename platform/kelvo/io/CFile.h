@@ -68,12 +68,17 @@ public:
     static long CopyFile(const CFileSp &from, const CFileSp &to);
 
     // Writes the bytes to a temporary file in the same folder, flushes it and renames it over path, so a
-    // failure leaves the old file as it was.
+    // failure leaves the old file as it was. Once the rename is done the file is replaced and the result is
+    // 0, whether or not the folder could be flushed after it.
     static long ReplaceContents(const std::string &posixPath, const void *data, size_t size);
 
-    // Test seam: a failing file layer. The hook sees each open, create, read, write and rename before it
-    // happens; a non-zero code fails the operation with that code. A read's count may be lowered.
-    enum class EOp { kOpen, kCreate, kRead, kWrite, kRename };
+    // Flushes a file, or a folder's entries, to the disk; -36 (or -34) when the system refuses.
+    static long SyncToDisk(const std::string &posixPath);
+
+    // Test seam: a failing file layer. The hook sees each open, create, read, write, rename and flush to
+    // disk before it happens; a non-zero code fails the operation with that code. A read's count may be
+    // lowered.
+    enum class EOp { kOpen, kCreate, kRead, kWrite, kRename, kSync };
     using FaultHook = long (*)(EOp op, const std::string &posixPath, size_t &count);
     static void SetFaultHook(FaultHook hook);
     static long Fault(EOp op, const std::string &posixPath, size_t &count);

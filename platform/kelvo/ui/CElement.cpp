@@ -121,6 +121,7 @@ long CElement::AddDescendent(CElement *child, long priority, long, CElCustomProc
     child->priority_ = priority;
     if (callback) child->custom_ = callback;
     child->parent_ = this;
+    child->mapPage_ = 0;  // a page of one map is not a page of the next parent
     system_.children_.push_back(child);
     child->ApplyPositioner();
     if (child->Shown()) child->Invalidated(0);

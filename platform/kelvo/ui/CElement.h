@@ -204,6 +204,7 @@ protected:
 
 private:
     friend class CCanvas;
+    friend class CMapElement;
     void PlaceInParent(size_t fromIndex);
     void ChildrenFollow();
     long SetVisible(bool on, int update);
@@ -218,6 +219,7 @@ private:
     uint8_t state0_ = 0;
     uint8_t screenHold_ = 0;
     uint8_t constructed_ = 0;
+    uint8_t mapPage_ = 0;  // one of the pages its map element shows one at a time
     uint32_t wanted_ = 0;
     intptr_t user_[4] = {};
     CElement *link_ = nullptr;

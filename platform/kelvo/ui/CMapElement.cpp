@@ -5,7 +5,7 @@
 CElement *CMapElement::ShownChild() const
 {
     for (CElement *c : Children())
-        if (c->Visible()) return c;
+        if (IsPage(c) && c->Visible()) return c;
     return nullptr;
 }
 
@@ -19,6 +19,7 @@ long CMapElement::ShowChild(const std::string &name, CCFEntryParms *enterParms, 
 long CMapElement::ShowChild(CElement *child, CCFEntryParms *enterParms, CCFEntryParms *leaveParms, int update)
 {
     if (!child || child->Parent() != this) return UiFail(kErrNotFound);
+    SetPage(child);
     enterParms_ = enterParms;
     leaveParms_ = leaveParms;
     long err = child->Show(update);
@@ -26,14 +27,35 @@ long CMapElement::ShowChild(CElement *child, CCFEntryParms *enterParms, CCFEntry
     return err;
 }
 
+void CMapElement::SetEnterCallback(CElement *child, CElEntryProc proc)
+{
+    if (!child) return;
+    SetPage(child);
+    child->SetEnterCallback(proc);
+}
+
+void CMapElement::SetLeaveCallback(CElement *child, CElEntryProc proc)
+{
+    if (!child) return;
+    SetPage(child);
+    child->SetLeaveCallback(proc);
+}
+
+void CMapElement::SetPage(CElement *child, bool on)
+{
+    if (child && child->Parent() == this) child->mapPage_ = on ? 1 : 0;
+}
+
 void CMapElement::ChildWillShow(CElement *child, int update)
 {
+    if (!IsPage(child)) return;
     for (CElement *c : std::vector<CElement *>(Children()))
-        if (c != child && c->Visible()) c->Hide(update);
+        if (c != child && IsPage(c) && c->Visible()) c->Hide(update);
 }
 
 void CMapElement::ChildVisibilityChanged(CElement *child, bool on)
 {
+    if (!IsPage(child)) return;
     CCFEntryParms empty;
     CElEntryProc proc = on ? child->EnterCallback() : child->LeaveCallback();
     CCFEntryParms *parms = on ? enterParms_ : leaveParms_;

@@ -100,6 +100,7 @@ long CResBuilder::Setup(CResourceEnv *env, const void *descPtr, CElement *e)
             tx->SetTxAlign(a == "center" ? CTxElement::kAlignCenter : a == "right" ? CTxElement::kAlignRight
                                                                                    : CTxElement::kAlignLeft);
         }
+        if (d.value("wrap", false)) tx->SetTxWrap(true);
         if (d.contains("text")) tx->SetText(d["text"].get<std::string>(), 0);
     }
     return kNoErr;
@@ -135,18 +136,19 @@ long CResBuilder::BuildChildren(CResourceEnv *env, const void *descPtr, CElement
     if (!env || !env->IsValid() || !descPtr || !parent) return UiFail(kErrResource);
     const json &d = *static_cast<const json *>(descPtr);
     if (!d.contains("children")) return kNoErr;
-    bool map = dynamic_cast<CMapElement *>(parent) != nullptr;
+    auto *map = dynamic_cast<CMapElement *>(parent);
     bool oneShown = false;
     for (const json &c : d["children"]) {
         CElement *child = nullptr;
         long err = Build(env, &c, child);
         if (err) return err;
-        // A map element shows at most one child: the first visible one.
+        // A map element shows at most one of its pages, the children its description gives: the first visible one.
         if (map && child->Visible()) {
             if (oneShown) child->SetVisibleQuietFromRes(false);
             oneShown = true;
         }
         parent->AddDescendent(child, child->Priority());
+        if (map) map->SetPage(child);
     }
     return kNoErr;
 }

@@ -24,7 +24,7 @@ const std::set<std::string> kTopKeys = {"format", "version", "comment", "stringS
 const std::set<std::string> kElementKeys = {
     "kind", "name", "rect", "fillDesktop", "visible", "priority", "positioner", "userData", "state0",
     "images", "imageIndex", "opacity", "alpha", "fitH", "fitV", "fill", "text", "style", "origin",
-    "align", "lists", "children", "deferChildren", "wanted", "comment"};
+    "align", "wrap", "lists", "children", "deferChildren", "wanted", "comment"};
 const std::set<std::string> kKinds = {"canvas", "container", "image", "text", "plain", "map"};
 const std::set<std::string> kPositionerKeys = {"relPos", "offset", "relSize", "size", "anchor", "scale", "further"};
 const std::set<std::string> kStyleKeys = {"face", "size", "colour", "comment"};
@@ -179,6 +179,7 @@ struct Checker {
             if (!a.is_string() || (a != "left" && a != "center" && a != "right"))
                 return Fail(where + ".align", "not left, center or right");
         }
+        if (e.contains("wrap") && !e["wrap"].is_boolean()) return Fail(where + ".wrap", "not true or false");
         if (e.contains("lists")) {
             const json &l = e["lists"];
             if (!l.is_object()) return Fail(where + ".lists", "not an object");

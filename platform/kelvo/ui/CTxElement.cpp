@@ -85,18 +85,70 @@ void CTxElement::SetTxOpacity(float opacity, int update)
     TxChanged(update);
 }
 
+std::vector<std::string> CTxElement::TxLines() const
+{
+    const std::string text = TxText();
+    if (!wrap_) return {text};
+    std::vector<std::string> paragraphs(1);
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\r' || text[i] == '\n') {
+            if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+            paragraphs.emplace_back();
+        } else {
+            paragraphs.back() += text[i];
+        }
+    }
+    const int32_t width = Location().Width();
+    std::vector<std::string> lines;
+    for (const std::string &paragraph : paragraphs) {
+        std::string line;
+        size_t at = 0;
+        while (at <= paragraph.size()) {
+            size_t blank = paragraph.find(' ', at);
+            if (blank == std::string::npos) blank = paragraph.size();
+            const std::string word = paragraph.substr(at, blank - at);
+            const std::string longer = line.empty() ? word : line + " " + word;
+            if (!line.empty() && style_->IsValid() && style_->Bounds(longer).Width() > width) {
+                lines.push_back(line);
+                line = word;
+            } else {
+                line = longer;
+            }
+            at = blank + 1;
+        }
+        lines.push_back(line);
+    }
+    return lines;
+}
+
 void CTxElement::DrawContent(CImage &dest, const CiRect &clip, C2iVector origin)
 {
     CCoElement::DrawContent(dest, clip, origin);
-    std::string text = TxText();
-    if (text.empty() || !style_->IsValid()) return;
-    CiRect b = style_->Bounds(text);
-    C2iVector pen = PenStart(text, b);
+    if (TxText().empty() || !style_->IsValid()) return;
+    const std::vector<std::string> lines = TxLines();
+    // Lines stack around the single line's place, so a one-line text sits where it always did; a block
+    // that would pass the element's bottom moves up, but never above its top.
+    const int32_t lineHeight = int32_t(std::lround(style_->Size() * 1.2f));
+    int32_t first = -int32_t(lines.size() - 1) * lineHeight / 2;
+    if (lines.size() > 1) {
+        const CiRect firstBounds = style_->Bounds(lines.front()), lastBounds = style_->Bounds(lines.back());
+        const int32_t baseline = PenStart(lines.front(), firstBounds).y;
+        const int32_t top = baseline + first + firstBounds.top;
+        const int32_t bottom = baseline + first + int32_t(lines.size() - 1) * lineHeight + lastBounds.bottom;
+        const int32_t over = bottom - Location().Height();
+        if (over > 0) first -= std::min(over, std::max(top, 0));
+    }
     CImVector keep = style_->colour;
     style_->colour.a = uint8_t(std::lround(keep.a * opacity_));
     CiRect area = dest.ActiveArea();
     dest.SetActiveArea(clip);
-    style_->Draw(dest, text, C2iVector{origin.x + pen.x, origin.y + pen.y});
+    for (size_t i = 0; i < lines.size(); ++i) {
+        if (lines[i].empty()) continue;
+        CiRect b = style_->Bounds(lines[i]);
+        C2iVector pen = PenStart(lines[i], b);
+        pen.y += first + int32_t(i) * lineHeight;
+        style_->Draw(dest, lines[i], C2iVector{origin.x + pen.x, origin.y + pen.y});
+    }
     dest.SetActiveArea(area);
     style_->colour = keep;
 }

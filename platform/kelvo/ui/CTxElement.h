@@ -10,6 +10,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 class CTxElement : public CCoElement {
 public:
@@ -41,6 +42,12 @@ public:
     void SetTxLogicalOrigin(const C2iVector &origin) { SetTxLogicalOrigin(C2Vector{float(origin.x), float(origin.y)}); }
     EAlign TxAlign() const { return align_; }
     void SetTxAlign(EAlign align) { align_ = align; }
+    // With wrapping on, a text is broken into lines at CR, LF or CR LF and, at blanks, wherever a line
+    // would pass the element's width; the lines are stacked around the origin. Off, a text is one line.
+    void SetTxWrap(bool on) { wrap_ = on ? 1 : 0; }
+    bool TxWrap() const { return wrap_ != 0; }
+    // The lines the text is drawn as.
+    std::vector<std::string> TxLines() const;
 
     // Sets this element up from the named text resource of env: style, origin, alignment, text, rectangle.
     long SetupFromRes(const std::string &name, CResourceEnv *env);
@@ -62,4 +69,5 @@ private:
     uint8_t originSet_ = 0;
     EAlign align_ = kAlignLeft;
     float opacity_ = 1.0f;
+    uint8_t wrap_ = 0;
 };

@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# Makes the animate room's pictures by driving the program along docs/dialogs/road.vs on a show the
+# engine's own save writes: docs/rooms/animate-room.png, docs/dialogs/in-transition.png and
+# docs/dialogs/out-transition.png. Run from the repository root after a build (BUILD, default build).
+set -euo pipefail
+BUILD=$(realpath "${BUILD:-build}")
+HERE=$(realpath "$(dirname "$0")")
+RUN=$(mktemp -d)
+trap 'rm -rf "$RUN"' EXIT
+mkdir -p "$RUN/state" "$RUN/runtime"
+"$BUILD/tests/vorn_animate_show" "$RUN/trip.sas"
+(cd "$RUN" && VORN_BACKEND=offscreen SDL_AUDIODRIVER=dummy VORN_SCRIPT="$HERE/road.vs" \
+  VORN_DIALOG_REPLIES="$RUN/trip.sas" XDG_STATE_HOME="$RUN/state" XDG_RUNTIME_DIR="$RUN/runtime" \
+  "$BUILD/vornstudio" 2>"$RUN/stderr.txt")
+cp "$RUN/animate-room.png" "$HERE/../rooms/animate-room.png"
+cp "$RUN/in-transition.png" "$RUN/out-transition.png" "$HERE/"
