@@ -9,7 +9,7 @@
 #include <mutex>
 
 #ifdef VORN_HAVE_GTK
-#include "os/ChooserCalls.h"
+#include "os/GtkCalls.h"
 #endif
 
 namespace {
@@ -65,8 +65,8 @@ bool WantChooser()
 #ifdef VORN_HAVE_GTK
 CFileDialogResult RunChooser(const CFileDialogRequest &request, std::vector<std::string> *all = nullptr)
 {
-    if (const vornos::ChooserCalls *chooser = vornos::Chooser())
-        return chooser->run(request, all);
+    if (const vornos::GtkCalls *gtk = vornos::Gtk())
+        return gtk->runChooser(request, all);
     CFileDialogResult result;
     result.code = 1;
     return result;

@@ -153,7 +153,7 @@ TEST_F(VornStudio, VisitsTheRoomsWithoutLoadingWhatNothingAskedFor)
     const std::string err = Err();
     ASSERT_TRUE(Mapped(err, "libvorn_shell.so")) << err;
     for (const char *late : {"libkelvo_sdl.so", "libSDL2-2.0.so", "libSDL2_mixer-2.0.so", "libvornos_movies.so",
-                             "libavformat.so", "libavcodec.so", "libvornos_chooser.so", "libgtk-3.so"})
+                             "libavformat.so", "libavcodec.so", "libvornos_gtk.so", "libgtk-3.so", "libvornos_cairo.so", "libcairo.so"})
         EXPECT_FALSE(Mapped(err, late)) << late;
 }
 

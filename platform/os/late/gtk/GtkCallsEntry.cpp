@@ -1,5 +1,6 @@
-// libvornos_chooser.so: the GTK 3 file chooser behind CFileDialog (os/ChooserCalls.h).
-#include "os/ChooserCalls.h"
+// libvornos_gtk.so: the GTK 3 file chooser behind CFileDialog and the print dialog behind printing
+// (os/GtkCalls.h).
+#include "os/GtkCalls.h"
 
 #include <gtk/gtk.h>
 
@@ -96,11 +97,81 @@ CFileDialogResult RunChooser(const CFileDialogRequest &request, std::vector<std:
     }
     return result;
 }
+GtkPaperSize *PaperSizeOf(PrintDialogJob::Paper paper)
+{
+    switch (paper) {
+    case PrintDialogJob::Paper::kLetter: return gtk_paper_size_new(GTK_PAPER_NAME_LETTER);
+    case PrintDialogJob::Paper::kA5: return gtk_paper_size_new(GTK_PAPER_NAME_A5);
+    default: return gtk_paper_size_new(GTK_PAPER_NAME_A4);
+    }
+}
+
+struct DialogRun {
+    const PrintDialogJob *job = nullptr;
+    long rc = 0;
+};
+
+void DrawDialogPage(GtkPrintOperation *operation, GtkPrintContext *context, gint page, gpointer data)
+{
+    auto *run = static_cast<DialogRun *>(data);
+    if (run->rc != 0) return;
+    run->rc = run->job->draw(run->job->context, gtk_print_context_get_cairo_context(context),
+                             gtk_print_context_get_width(context), gtk_print_context_get_height(context), page);
+    // A page that failed must not reach the printer: the whole job is dropped.
+    if (run->rc != 0) gtk_print_operation_cancel(operation);
+}
+
+long RunPrintDialog(const PrintDialogJob &job, std::string *why)
+{
+    static const bool ready = gtk_init_check(nullptr, nullptr);
+    if (!ready || !job.draw) return 1;
+    GtkPrintOperation *operation = gtk_print_operation_new();
+    gtk_print_operation_set_job_name(operation, job.name.c_str());
+    gtk_print_operation_set_n_pages(operation, gint(job.pages));
+    gtk_print_operation_set_unit(operation, GTK_UNIT_POINTS);
+    gtk_print_operation_set_use_full_page(operation, FALSE);
+
+    GtkPageSetup *setup = gtk_page_setup_new();
+    GtkPaperSize *paper = PaperSizeOf(job.paper);
+    gtk_page_setup_set_paper_size_and_default_margins(setup, paper);
+    gtk_page_setup_set_orientation(setup, job.landscape ? GTK_PAGE_ORIENTATION_LANDSCAPE : GTK_PAGE_ORIENTATION_PORTRAIT);
+    gtk_print_operation_set_default_page_setup(operation, setup);
+
+    GtkPrintSettings *settings = gtk_print_settings_new();
+    if (!job.outputUri.empty()) gtk_print_settings_set(settings, GTK_PRINT_SETTINGS_OUTPUT_URI, job.outputUri.c_str());
+    gtk_print_operation_set_print_settings(operation, settings);
+
+    DialogRun run;
+    run.job = &job;
+    g_signal_connect(operation, "draw-page", G_CALLBACK(DrawDialogPage), &run);
+    GtkPrintOperationAction action = GTK_PRINT_OPERATION_ACTION_PRINT_DIALOG;
+    if (!job.exportPath.empty()) {
+        action = GTK_PRINT_OPERATION_ACTION_EXPORT;
+        gtk_print_operation_set_export_filename(operation, job.exportPath.c_str());
+    }
+    GError *error = nullptr;
+    const GtkPrintOperationResult result = gtk_print_operation_run(operation, action, nullptr, &error);
+    if (error) {
+        if (why) *why = error->message;
+        g_error_free(error);
+    }
+    while (gtk_events_pending()) gtk_main_iteration();
+    g_object_unref(settings);
+    gtk_paper_size_free(paper);
+    g_object_unref(setup);
+    g_object_unref(operation);
+
+    if (run.rc != 0) return run.rc;
+    if (result == GTK_PRINT_OPERATION_RESULT_CANCEL) return 24;
+    if (result == GTK_PRINT_OPERATION_RESULT_ERROR) return 1;
+    return 0;
+}
+
 }  // namespace
 
-extern "C" __attribute__((visibility("default"))) const void *VornChooserCalls()
+extern "C" __attribute__((visibility("default"))) const void *VornGtkCalls()
 {
-    static const ChooserCalls calls{RunChooser};
+    static const GtkCalls calls{RunChooser, RunPrintDialog};
     return &calls;
 }
 
