@@ -228,21 +228,20 @@ bool LoadedOne(const std::vector<std::string> &paths, const std::string &name)
 const char *const kLateSystemLibraries[] = {"libavformat.so", "libavcodec.so", "libswscale.so", "libavutil.so",
                                             "libgtk-3.so", "libcairo.so", "libSDL2-2.0.so", "libSDL2_mixer-2.0.so"};
 
-TEST(LateLibrariesTest, NeitherProgramLinksWhatItLoadsLate)
+// The authoring program's own check is in its run tests (it is not built with the player's).
+TEST(LateLibrariesTest, ThePlayerLinksNothingItLoadsLate)
 {
-    for (const char *program : {"vornplayer", "vornstudio"}) {
-        const std::string path = std::string(VORN_BUILD_DIR) + "/" + program;
-        FILE *ldd = popen(("ldd '" + path + "'").c_str(), "r");
-        ASSERT_NE(ldd, nullptr);
-        std::string out;
-        char buf[512];
-        while (std::fgets(buf, sizeof buf, ldd)) out += buf;
-        ASSERT_EQ(pclose(ldd), 0) << program;
-        // The program's own libraries are listed, so an empty answer does not pass.
-        EXPECT_NE(out.find("libkelvo.so"), std::string::npos) << program << ":\n" << out;
-        for (const char *late : kLateSystemLibraries)
-            EXPECT_EQ(out.find(std::string("/") + late), std::string::npos) << program << " links " << late;
-    }
+    const std::string path = std::string(VORN_BUILD_DIR) + "/vornplayer";
+    FILE *ldd = popen(("ldd '" + path + "'").c_str(), "r");
+    ASSERT_NE(ldd, nullptr);
+    std::string out;
+    char buf[512];
+    while (std::fgets(buf, sizeof buf, ldd)) out += buf;
+    ASSERT_EQ(pclose(ldd), 0);
+    // The program's own libraries are listed, so an empty answer does not pass.
+    EXPECT_NE(out.find("libkelvo.so"), std::string::npos) << out;
+    for (const char *late : kLateSystemLibraries)
+        EXPECT_EQ(out.find(std::string("/") + late), std::string::npos) << "vornplayer links " << late;
 }
 
 // A show of pictures and a page runs without FFmpeg, GTK or SDL being mapped at all; the same show with a

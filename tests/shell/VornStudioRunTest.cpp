@@ -141,8 +141,26 @@ TEST_F(VornStudio, StartsAndQuitsUnderADisplayWithSdl)
     EXPECT_FALSE(Mapped(Err(), "libgtk-3.so"));
 }
 
-// Offscreen, through the four rooms: the window system, the movie codecs and the file chooser are never
-// loaded, since nothing asked for them.
+const char *const kLateSystemLibraries[] = {"libSDL2-2.0.so", "libSDL2_mixer-2.0.so", "libavformat.so",
+                                            "libavcodec.so", "libgtk-3.so", "libcairo.so"};
+
+TEST_F(VornStudio, LinksNothingItLoadsLate)
+{
+    const std::string path = std::string(VORN_BUILD_DIR) + "/vornstudio";
+    FILE *ldd = ::popen(("ldd '" + path + "'").c_str(), "r");
+    ASSERT_NE(ldd, nullptr);
+    std::string out;
+    char buf[512];
+    while (std::fgets(buf, sizeof buf, ldd))
+        out += buf;
+    ASSERT_EQ(::pclose(ldd), 0);
+    EXPECT_NE(out.find("libvorn_shell.so"), std::string::npos) << out;
+    for (const char *late : kLateSystemLibraries)
+        EXPECT_EQ(out.find(std::string("/") + late), std::string::npos) << "vornstudio links " << late;
+}
+
+// Offscreen, through the four rooms: the window system, the movie codecs, cairo and GTK are never loaded,
+// since nothing asked for them.
 TEST_F(VornStudio, VisitsTheRoomsWithoutLoadingWhatNothingAskedFor)
 {
     std::ofstream(dir_ / "rooms.vs") << "wait 300\nclick 514 24\nwait 300\nclick 624 24\nwait 300\nclick 734 24\n"
@@ -152,9 +170,10 @@ TEST_F(VornStudio, VisitsTheRoomsWithoutLoadingWhatNothingAskedFor)
     EXPECT_EQ(Wait(Start({})), 0);
     const std::string err = Err();
     ASSERT_TRUE(Mapped(err, "libvorn_shell.so")) << err;
-    for (const char *late : {"libkelvo_sdl.so", "libSDL2-2.0.so", "libSDL2_mixer-2.0.so", "libvornos_movies.so",
-                             "libavformat.so", "libavcodec.so", "libvornos_gtk.so", "libgtk-3.so", "libvornos_cairo.so", "libcairo.so"})
+    for (const char *late : kLateSystemLibraries)
         EXPECT_FALSE(Mapped(err, late)) << late;
+    for (const char *ours : {"libkelvo_sdl.so", "libvornos_movies.so", "libvornos_gtk.so", "libvornos_cairo.so"})
+        EXPECT_FALSE(Mapped(err, ours)) << ours;
 }
 
 TEST_F(VornStudio, StopsAtOnceBelowEightMegabytes)
