@@ -113,16 +113,17 @@ __attribute__((target("avx2"))) void CopyAvx2(const uint32_t *from, uint32_t *to
 __attribute__((target("avx512bw"))) void BlendAvx512(const uint32_t *a, const uint32_t *b, uint32_t *o, size_t n,
                                                       uint32_t w)
 {
+    // The even bytes of each 16-bit lane and the odd ones apart, so no byte needs moving across lanes.
     const __m512i wv = _mm512_set1_epi16(int16_t(w)), vv = _mm512_set1_epi16(int16_t(256 - w));
-    const __m512i z = _mm512_setzero_si512();
+    const __m512i low = _mm512_set1_epi16(0x00FF), high = _mm512_set1_epi16(int16_t(0xFF00));
     size_t i = 0;
     for (; i + 16 <= n; i += 16) {
         const __m512i x = _mm512_loadu_si512(a + i), y = _mm512_loadu_si512(b + i);
-        const __m512i lo = _mm512_add_epi16(_mm512_mullo_epi16(_mm512_unpacklo_epi8(x, z), vv),
-                                            _mm512_mullo_epi16(_mm512_unpacklo_epi8(y, z), wv));
-        const __m512i hi = _mm512_add_epi16(_mm512_mullo_epi16(_mm512_unpackhi_epi8(x, z), vv),
-                                            _mm512_mullo_epi16(_mm512_unpackhi_epi8(y, z), wv));
-        _mm512_storeu_si512(o + i, _mm512_packus_epi16(_mm512_srli_epi16(lo, 8), _mm512_srli_epi16(hi, 8)));
+        const __m512i even = _mm512_add_epi16(_mm512_mullo_epi16(_mm512_and_si512(x, low), vv),
+                                              _mm512_mullo_epi16(_mm512_and_si512(y, low), wv));
+        const __m512i odd = _mm512_add_epi16(_mm512_mullo_epi16(_mm512_srli_epi16(x, 8), vv),
+                                             _mm512_mullo_epi16(_mm512_srli_epi16(y, 8), wv));
+        _mm512_storeu_si512(o + i, _mm512_or_si512(_mm512_srli_epi16(even, 8), _mm512_and_si512(odd, high)));
     }
     BlendAvx2(a + i, b + i, o + i, n - i, w);
 }
