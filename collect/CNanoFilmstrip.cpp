@@ -1,5 +1,7 @@
 #include "collect/CNanoFilmstrip.h"
 
+#include "collect/CPebbleInfo.h"
+
 #include "collect/CollectSeams.h"
 #include "collect/SequenceUndo.h"
 #include "engine/studio/CImLinkMgr.h"
@@ -107,13 +109,6 @@ long DeferredDeleteSelected(CCFEntryParms *)
     s->RedrawNow();
     if (big && Live(big->container)) big->container->Invalidated(0);
     return 0;
-}
-
-// An edit that records no step of its own: a pending sequence step would swap these slides away.
-void ForgetSequenceStep()
-{
-    CUndoData *record = UndoRecord();
-    if (record && record->perform == UndoSequenceEdit) ClearUndoStep(*record, kUndoNone);
 }
 
 } // namespace
@@ -432,7 +427,8 @@ long CNanoFilmstrip::InsertEmptySlides(long n)
 
 long CNanoFilmstrip::DropPebble(long &added, long index, const CPebbleInfo *info, CImage *image, uint8_t refresh)
 {
-    return DropPebble(added, index, CollectSeams::PebbleKind(info), CollectSeams::PebbleLink(info), image, refresh);
+    if (!info) return 9;
+    return DropPebble(added, index, info->kind, info->link, image, refresh);
 }
 
 long CNanoFilmstrip::DropPebble(long &added, long index, int32_t kind, CImLink *link, CImage *image, uint8_t refresh)

@@ -9,7 +9,7 @@
 #include <cstdint>
 
 class CImLink;
-struct CPebbleInfo;
+class CPebbleInfo;
 
 class CNanoFilmstrip : public CFilmstrip {
 public:
@@ -50,7 +50,6 @@ public:
 
     long InsertEmptySlides(long n);
     static long NewSlideRecord(CSeqElement *&slide, CImage *cachedImage);
-    // A pebble's kind and link reach the drop through the pebble seams.
     long DropPebble(long &added, long index, const CPebbleInfo *info, CImage *image, uint8_t refresh);
     long DropPebble(long &added, long index, int32_t kind, CImLink *link, CImage *image, uint8_t refresh);
     long InsertNewPage(uint32_t colour, long index);

@@ -33,20 +33,6 @@ long InsertShowFile(CNanoFilmstrip &strip, const CFileSp &spec, long index)
     return 0;
 }
 
-int32_t PebbleKind(const CPebbleInfo *info)
-{
-    if (g_services.pebbleKind) return g_services.pebbleKind(info);
-    CAppl::SaySeamOnce("PebbleKind");
-    return 0;
-}
-
-CImLink *PebbleLink(const CPebbleInfo *info)
-{
-    if (g_services.pebbleLink) return g_services.pebbleLink(info);
-    CAppl::SaySeamOnce("PebbleLink");
-    return nullptr;
-}
-
 long MakeBlankPage(uint32_t colour, CImLink *&link)
 {
     link = nullptr;

@@ -1,4 +1,4 @@
-// What the filmstrips ask of parts of the program built elsewhere: the shell, the pebbles, the effect rooms.
+// What the filmstrips ask of parts of the program built elsewhere: the shell and the effect rooms.
 //
 // The shell installs the services it has; each one left null does the least and says so once through
 // CAppl::SaySeamOnce(name). Main thread only.
@@ -11,11 +11,6 @@
 #include <string>
 
 class CImLink;
-struct CPebbleInfo;
-
-// Pebble kinds as a drop into the sequence sees them.
-enum : int32_t { kPebblePicture = 1, kPebbleMovie = 2, kPebblePage = 4, kPebbleShow = 5 };
-
 class CNanoFilmstrip;
 
 struct CCollectServices {
@@ -23,9 +18,6 @@ struct CCollectServices {
     void (*postPanelRefresh)() = nullptr;
     // Reads a show file and inserts its slides at index. 0 or the reader's code.
     long (*insertShowFile)(CNanoFilmstrip &strip, const CFileSp &spec, long index) = nullptr;
-    // A pebble's kind and image link.
-    int32_t (*pebbleKind)(const CPebbleInfo *info) = nullptr;
-    CImLink *(*pebbleLink)(const CPebbleInfo *info) = nullptr;
     // A blank 640 x 480 page file of the colour, linked and added to the link table. 0 or a code.
     long (*makeBlankPage)(uint32_t colour, CImLink *&link) = nullptr;
     // Records a file that must be deleted when the program ends.
@@ -39,8 +31,6 @@ namespace CollectSeams {
 
 void PostPanelRefresh();
 long InsertShowFile(CNanoFilmstrip &strip, const CFileSp &spec, long index);
-int32_t PebbleKind(const CPebbleInfo *info);
-CImLink *PebbleLink(const CPebbleInfo *info);
 long MakeBlankPage(uint32_t colour, CImLink *&link);
 void RecordTempFile(const CFileSp &spec);
 

@@ -94,3 +94,9 @@ void DiscardSequenceUndo(CUndoData *record)
     auto *strip = reinterpret_cast<CFilmstrip *>(record->data[0]);
     if (strip && (strip == NanoFilmstrip() || strip == GetFilmstrip())) strip->DropUndoCopy();
 }
+
+void ForgetSequenceStep()
+{
+    CUndoData *record = UndoRecord();
+    if (record && record->perform == UndoSequenceEdit) ClearUndoStep(*record, kUndoNone);
+}

@@ -28,6 +28,10 @@ void ClearUndoStep(CUndoData &record, int32_t kind = kUndoNone);
 // What a room switch, an effect dialog switch and quitting call on the application's record.
 void DiscardPendingUndo(int32_t kind = kUndoNone);
 
+// An edit of the slide table that records no step of its own ends a pending sequence step (kinds 0, 12
+// and 29), so that undoing it cannot take the new slides away.
+void ForgetSequenceStep();
+
 // Records a sequence step of the kind with the strip as owner; can undo 1, can redo 0.
 void RecordSequenceStep(CFilmstrip *strip, int32_t kind);
 

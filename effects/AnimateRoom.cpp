@@ -9,6 +9,8 @@
 #include "effects/AnimateRoomServices.h"
 #include "effects/CFiveFavs.h"
 #include "effects/COutTransDlg.h"
+#include "effects/CSoundFxDlg.h"
+#include "effects/CTextFxDlg.h"
 #include "effects/CTransFav.h"
 #include "effects/EditRoomState.h"
 #include "effects/FavouriteSounds.h"
@@ -17,9 +19,11 @@
 #include "effects/RoomElements.h"
 #include "engine/common/GlobalObjects.h"
 #include "engine/studio/CSeqElement.h"
+#include "engine/studio/CSoundMgr.h"
 #include "kelvo/app/CAppl.h"
 #include "kelvo/app/CPlatform.h"
 #include "kelvo/app/CPointerGuards.h"
+#include "kelvo/app/CTimer.h"
 #include "kelvo/app/KelvoSys.h"
 #include "kelvo/core/ResultCodes.h"
 #include "kelvo/ui/CImElement.h"
@@ -64,6 +68,7 @@ struct RoomState {
     std::unique_ptr<CFiveFavs> rows[kCorners];
     std::unique_ptr<CInTransDlg> inDialog;
     std::unique_ptr<COutTransDlg> outDialog;
+    std::unique_ptr<CSoundFxDlg> soundDialog;
     // The sequence strip's handlers while the room is shown.
     CElButtonProc savedFramePress = nullptr;
     CElButtonProc savedIndicatorPress = nullptr;
@@ -77,6 +82,7 @@ struct SwitchParms {
     long mode = kModeNone;
     CElement *corner = nullptr;
     CInTransDlg *dialog = nullptr;
+    CSoundFxDlg *sound = nullptr;
     CElement *dialogElement = nullptr;
 };
 SwitchParms g_switch;
@@ -144,7 +150,7 @@ void RefreshOpenDialog()
         if (g_room.outDialog) g_room.outDialog->RefreshFromSlide();
         break;
     case kModeSoundFx:
-        CAppl::SaySeamOnce("CSoundFxDlg");
+        if (g_room.soundDialog) g_room.soundDialog->LoadFromCurrentSlide();
         break;
     default:
         break;
@@ -178,6 +184,7 @@ long MakeDialog(std::unique_ptr<Dialog> &dialog, CFiveFavs *row)
 
 long MakeInDialog() { return MakeDialog(g_room.inDialog, g_room.rows[kInCorner].get()); }
 long MakeOutDialog() { return MakeDialog(g_room.outDialog, g_room.rows[kOutCorner].get()); }
+long MakeSoundDialog() { return MakeDialog(g_room.soundDialog, g_room.rows[kSoundCorner].get()); }
 
 // ---- favourite picks
 
@@ -199,11 +206,29 @@ long PickOutTransition(CElement *dot, CElement **, C2iVector, const CPlatformEve
     return kNoErr;
 }
 
-long PickSound(CElement *, CElement **, C2iVector, const CPlatformEvent &)
+constexpr int64_t kPickedSoundMs = 3000;
+constexpr float kPickedSoundFade = 1.0f;
+
+long PickSound(CElement *dot, CElement **, C2iVector, const CPlatformEvent &)
 {
-    // The favourite sounds play and go into the slides with the sound effect dialog.
-    KelvoBeep_();
-    CAppl::SaySeamOnce("CSoundFxDlg");
+    if (MakeSoundDialog()) return kNoErr;
+    const long i = long(dot->UserData(0));
+    const CSoundFxData *favourite = FavouriteSound(i);
+    if (!favourite) return kNoErr;
+    if (CFiveFavs *row = g_room.rows[kSoundCorner].get()) row->current = int32_t(i);
+    CSoundFxData sound = *favourite;
+    if (CNanoFilmstrip *strip = NanoFilmstrip()) {
+        const long current = strip->CurrentIndex();
+        for (long k = 0; k < strip->SlotCount(); ++k) {
+            CSeqElement *slide = strip->SlideAt(k);
+            if (slide && (slide->selectionState == CSeqElement::kSelected || k == current)) slide->SetSoundFx(sound);
+        }
+        if (strip->LastUsedIndex() > 0) strip->changed = 1;
+    }
+    PlaySoundFxPreview(sound);
+    CTimer heard;
+    while (heard.DeltaMilliSeconds() < kPickedSoundMs && !CPlatform::InterruptionInQueue()) CTimer::DelayMilliSeconds(5);
+    if (CSoundMgr *manager = GetSoundMgr()) manager->FadeOutAll(kPickedSoundFade);
     return kNoErr;
 }
 
@@ -317,9 +342,11 @@ void RaiseForDialog(long mode, CElement *dialogElement, CElement *corner)
         if (LiveElement(c)) c->SetPriority(kCornerPriority, 1);
     if (LiveElement(dialogElement)) dialogElement->SetHighestPriority(1);
     if (LiveElement(corner)) corner->SetHighestPriority(1);
-    CElement *panel = mode == kModeTextFx         ? g_room.centralPanel
-                      : mode == kModeInTransition ? g_room.prevPanel
-                                                  : g_room.nextPanel;
+    // The sound dialog has no page panel of its own.
+    CElement *panel = mode == kModeTextFx          ? g_room.centralPanel
+                      : mode == kModeInTransition  ? g_room.prevPanel
+                      : mode == kModeOutTransition ? g_room.nextPanel
+                                                   : nullptr;
     if (LiveElement(panel)) panel->SetHighestPriority(1);
 }
 
@@ -328,6 +355,7 @@ void RaiseForDialog(long mode, CElement *dialogElement, CElement *corner)
 uint8_t AnimateRoomSetUpDone() { return g_room.setUp; }
 CInTransDlg *AnimateInDialog() { return g_room.inDialog.get(); }
 COutTransDlg *AnimateOutDialog() { return g_room.outDialog.get(); }
+CSoundFxDlg *AnimateSoundDialog() { return g_room.soundDialog.get(); }
 CImage *BorderTile() { return g_room.borderTile.get(); }
 
 CFiveFavs *FavouriteRow(long dialogMode)
@@ -401,8 +429,10 @@ long TearDownAnimateRoom()
 {
     AnimateRoomHidden();
     // The dialogs first: an open one lets go of its favourite row as it closes.
+    g_room.soundDialog.reset();
     g_room.inDialog.reset();
     g_room.outDialog.reset();
+    DeleteTextEffectsDialog();
     for (auto &row : g_room.rows) row.reset();
     g_room.borderTile.reset();
     g_room.setUp = 0;
@@ -430,15 +460,25 @@ long EffectButtonPress(CElement *button, CElement **taken, C2iVector, const CPla
             if (CAppl *app = CAppl::Appl()) app->NotifyError(AppString(kStringTextOnMovie));
             return kNoErr;
         }
-        // The text effects dialog comes with the page editor.
-        KelvoBeep_();
-        CAppl::SaySeamOnce("CTextFxDlg");
+        if (!TextFxDialog()) {
+            CPointerBusy busy;
+            if (long err = MakeTextEffectsDialog(g_room.borderTile.get(), g_room.rows[CornerOfMode(mode)].get()))
+                return err;
+        }
+        CElement *element = nullptr;
+        if (long err = FindBelow(g_room.room, "text fx dialog", element)) return err;
+        g_switch = SwitchParms{mode, g_room.corners[CornerOfMode(mode)], nullptr, nullptr, element};
+        CAppl::PostToASQ(SwitchEffectDialog, &g_switchParms);
         return kNoErr;
     }
-    case kModeSoundFx:
-        KelvoBeep_();
-        CAppl::SaySeamOnce("CSoundFxDlg");
+    case kModeSoundFx: {
+        if (long err = MakeSoundDialog()) return err;
+        CElement *element = nullptr;
+        if (long err = FindBelow(g_room.room, "sound fx dialog", element)) return err;
+        g_switch = SwitchParms{mode, g_room.corners[kSoundCorner], nullptr, g_room.soundDialog.get(), element};
+        CAppl::PostToASQ(SwitchEffectDialog, &g_switchParms);
         return kNoErr;
+    }
     case kModeInTransition:
     case kModeOutTransition: {
         const bool in = mode == kModeInTransition;
@@ -446,7 +486,7 @@ long EffectButtonPress(CElement *button, CElement **taken, C2iVector, const CPla
         CInTransDlg *dialog = in ? g_room.inDialog.get() : static_cast<CInTransDlg *>(g_room.outDialog.get());
         CElement *element = nullptr;
         if (long err = FindBelow(g_room.room, in ? "in trans dialog" : "out trans dialog", element)) return err;
-        g_switch = SwitchParms{mode, g_room.corners[CornerOfMode(mode)], dialog, element};
+        g_switch = SwitchParms{mode, g_room.corners[CornerOfMode(mode)], dialog, nullptr, element};
         CAppl::PostToASQ(SwitchEffectDialog, &g_switchParms);
         return kNoErr;
     }
@@ -465,7 +505,12 @@ long SwitchEffectDialog(CCFEntryParms *)
         KelvoBeep_();
         return kNoErr;
     case kModeSoundFx:
-        CAppl::SaySeamOnce("CSoundFxDlg::Close");
+        if (g_room.soundDialog) {
+            const float hide = UITransHideSeconds;
+            UITransHideSeconds = hide / 2;
+            g_room.soundDialog->Close();
+            UITransHideSeconds = hide;
+        }
         break;
     default:
         if (CInTransDlg *open = OpenTransitionDialog()) {
@@ -480,6 +525,9 @@ long SwitchEffectDialog(CCFEntryParms *)
     AnimateRoomCalls::ClosePlaybackShortcuts();
     if (CUndoData *record = UndoRecord()) ClearUndoStep(*record, kUndoNone);
     if (next.dialog && IsTransitionDialog(next.dialog)) next.dialog->Show();
+    if (next.sound && next.sound == SoundFxDialog()) next.sound->Open();
+    if (next.mode == kModeTextFx)
+        if (CTextFxDlg *text = TextFxDialog()) return text->Open();
     return kNoErr;
 }
 

@@ -15,6 +15,7 @@ class CFiveFavs;
 class CImage;
 class CInTransDlg;
 class COutTransDlg;
+class CSoundFxDlg;
 
 // The dialog modes of the four effect buttons.
 enum : long { kModeNone = 0, kModeInTransition = 1, kModeOutTransition = 2, kModeSoundFx = 4, kModeTextFx = 16 };
@@ -45,6 +46,7 @@ long EffectButtonHover(CElement *button, C2iVector local);
 // What the room made, or null.
 CInTransDlg *AnimateInDialog();
 COutTransDlg *AnimateOutDialog();
+CSoundFxDlg *AnimateSoundDialog();
 // The rows by dialog mode: 16 "text fx", 4 "sound fx", 1 "in trans", 2 "out trans".
 CFiveFavs *FavouriteRow(long dialogMode);
 CImage *BorderTile();

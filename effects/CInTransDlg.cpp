@@ -6,6 +6,7 @@
 #include "collect/SequenceUndo.h"
 #include "effects/AnimateRoom.h"
 #include "effects/CFiveFavs.h"
+#include "effects/ListScrolling.h"
 #include "effects/PagePanels.h"
 #include "effects/RoomElements.h"
 #include "engine/common/GlobalObjects.h"
@@ -15,7 +16,6 @@
 #include "kelvo/app/CAppl.h"
 #include "kelvo/app/CPlatform.h"
 #include "kelvo/app/CPointerGuards.h"
-#include "kelvo/app/CTimer.h"
 #include "kelvo/core/CIntlSupport.h"
 #include "kelvo/core/ResultCodes.h"
 #include "kelvo/ui/CCoElement.h"
@@ -43,8 +43,6 @@ constexpr long kListPriority = 0x5000;
 constexpr long kMenuPriority = 0x2000;
 constexpr int32_t kListShift = 10;
 constexpr long kShownChars = 20;
-constexpr int64_t kScrollPassMs = 40;
-constexpr int64_t kRowRepeatDelayMs = 300;
 constexpr float kDiceRest = 0.3f, kDiceLit = 0.6f;
 const char *const kFramePieces[] = {"trans left", "trans top", "trans right", "trans bottom"};
 
@@ -330,14 +328,7 @@ long CInTransDlg::PreviewTransition(const char *name, float speed) { return Prev
 
 // ---- the slides
 
-bool CInTransDlg::InSlideTable(const CSeqElement *slide)
-{
-    CNanoFilmstrip *strip = NanoFilmstrip();
-    if (!strip || !slide) return false;
-    for (long i = 0; i < strip->SlotCount(); ++i)
-        if (strip->SlideAt(i) == slide) return true;
-    return false;
-}
+bool CInTransDlg::InSlideTable(const CSeqElement *slide) { return SlideInSequence(slide); }
 
 void CInTransDlg::WriteTransition(CSeqElement *slide, const char *name, float speed)
 {
@@ -579,23 +570,7 @@ long CInTransDlg::PressSliderKnob()
 long CInTransDlg::PressScrollKnob()
 {
     if (!list || !list->tallerThanArea) return kNoErr;
-    const C2iVector press = CPlatform::PointerLoc();
-    const CiRect home = scrollKnob->Location();
-    const int32_t reach = (listArea->Location().Height() - home.Height()) / 2;
-    {
-        CPointerHider hidden;
-        CTimer pass;
-        while (CPlatform::ButtonDown()) {
-            pass.Restart();
-            const int32_t offset = std::clamp(CPlatform::PointerLoc().y - press.y, -reach, reach);
-            Move(scrollKnob, home.left, home.top + offset);
-            // Down moves the rows down, towards the start of the list.
-            list->ScrollBy(offset / 4);
-            while (pass.DeltaMilliSeconds() < kScrollPassMs) CAppl::Heartbeat(1, 1, 0);
-        }
-    }
-    Move(scrollKnob, home.left, home.top);
-    list->SnapScroll();
+    DragListKnob(list, scrollKnob, listArea);
     return kNoErr;
 }
 
@@ -659,18 +634,6 @@ long CInTransDlg::HoverDice(C2iVector local)
 
 // ---- keys
 
-void CInTransDlg::ScrollRowsWhileHeld(int32_t vk, long pixels)
-{
-    list->ScrollBy(pixels);
-    CTimer::DelayMilliSeconds(kRowRepeatDelayMs);
-    // Waits pump the input without dispatching it, so the key's repeats cannot start this again.
-    while (CPlatform::IsKeyDown(vk)) {
-        list->ScrollBy(pixels);
-        CTimer::DelayMilliSeconds(kScrollPassMs);
-    }
-    CPlatform::FlushQueue();
-}
-
 uint8_t CInTransDlg::ListKey(CKeyEvent &key)
 {
     const bool act = key.message == kMsgKeyDown;
@@ -724,7 +687,7 @@ uint8_t CInTransDlg::ListKey(CKeyEvent &key)
         if (!list) return 1;
         const long h = list->SelectedPosition();
         if (h < 0) {
-            ScrollRowsWhileHeld(key.vk, key.vk == kVkUp ? kRowPitch : -kRowPitch);
+            ScrollListWhileKeyHeld(list, key.vk, key.vk == kVkUp ? kRowPitch : -kRowPitch);
             return 1;
         }
         list->Highlight(key.vk == kVkUp ? std::max(h - 1, 0L) : h + 1);

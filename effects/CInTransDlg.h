@@ -140,7 +140,6 @@ protected:
 
 private:
     void SetSliderLook(float speed);
-    void ScrollRowsWhileHeld(int32_t vk, long pixels);
 
     Layout layout_;
     CElement *panelElement_ = nullptr;

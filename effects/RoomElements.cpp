@@ -1,5 +1,6 @@
 #include "effects/RoomElements.h"
 
+#include "collect/CNanoFilmstrip.h"
 #include "kelvo/core/ResultCodes.h"
 #include "kelvo/ui/CElement.h"
 #include "kelvo/ui/CImElement.h"
@@ -28,3 +29,12 @@ template long FindBelow<CElement>(CElement *, const char *, CElement *&);
 template long FindBelow<CImElement>(CElement *, const char *, CImElement *&);
 
 bool LiveElement(const CElement *element) { return element && CElement::IsLive(element) && element->IsValid(); }
+
+bool SlideInSequence(const CSeqElement *slide)
+{
+    CNanoFilmstrip *strip = NanoFilmstrip();
+    if (!strip || !slide) return false;
+    for (long i = 0; i < strip->SlotCount(); ++i)
+        if (strip->SlideAt(i) == slide) return true;
+    return false;
+}

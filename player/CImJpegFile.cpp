@@ -4,6 +4,7 @@
 #include "kelvo/core/ResultCodes.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 
@@ -21,15 +22,6 @@ void JpegErrorExit(j_common_ptr cinfo)
 
 // Library messages are never shown.
 void SilentMessage(j_common_ptr) {}
-
-void ScanLimit(j_common_ptr cinfo)
-{
-    auto *d = reinterpret_cast<j_decompress_ptr>(cinfo);
-    if (d->progressive_mode && d->input_scan_number > CImJpegFile::kMaxScans) {
-        cinfo->err->msg_code = JERR_BAD_SCAN_SCRIPT;
-        cinfo->err->error_exit(cinfo);
-    }
-}
 
 void InitSource(j_decompress_ptr cinfo)
 {
@@ -122,13 +114,14 @@ void CImJpegFile::ReleaseDecoder()
 
 long CImJpegFile::FailDecoder()
 {
+    const bool cancelled = guard_.cancelled;
     ReleaseDecoder();
     if (IsOpen())
         Close();
     std::free(rowBuffer_);
     rowBuffer_ = nullptr;
     parsed_ = 0;
-    return kErrBadData;
+    return cancelled ? kErrCancelled : kErrBadData;
 }
 
 void CImJpegFile::InstallSource()
@@ -170,19 +163,24 @@ long CImJpegFile::ReadHeader(uint8_t headerOnly)
         data->MakeMinimumFreeContiguous(2097152);
     jpeg_create_decompress(&cinfo_);
     created_ = 1;
-    cinfo_.mem->max_memory_to_use = kMaxDecoderMemory;
-    progress_ = {};
-    progress_.progress_monitor = ScanLimit;
-    cinfo_.progress = &progress_;
+    InstallJpegGuard(&cinfo_, guard_);
     InstallSource();
     if (jpeg_read_header(&cinfo_, FALSE) != JPEG_HEADER_OK)
         return FailDecoder();
-    if (cinfo_.image_width == 0 || cinfo_.image_height == 0 ||
-        uint64_t(cinfo_.image_width) * uint64_t(cinfo_.image_height) > kMaxPixels)
+    // The declared size and the memory it needs are judged before the decoder allocates for it.
+    if (!JpegHeaderAcceptable(&cinfo_))
         return FailDecoder();
     if (cinfo_.num_components != 1 && cinfo_.num_components != 3)
         return FailDecoder();
     cinfo_.dct_method = JDCT_ISLOW;
+    if (wantW_ > 0 || wantH_ > 0) {
+        // The fit of the picture into the wanted box, in 64 bits.
+        const double w = double(cinfo_.image_width), h = double(cinfo_.image_height);
+        double scale = 0;
+        if (wantW_ > 0) scale = double(wantW_) / w;
+        if (wantH_ > 0 && (scale == 0 || double(wantH_) / h < scale)) scale = double(wantH_) / h;
+        ChooseJpegScale(&cinfo_, int32_t(std::ceil(w * scale)), int32_t(std::ceil(h * scale)));
+    }
     jpeg_start_decompress(&cinfo_);
 
     width_ = int32_t(cinfo_.output_width);

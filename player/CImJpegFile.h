@@ -4,6 +4,7 @@
 // or finished comes back to a live frame: the decoder is then torn down and the call gives 2.
 #pragma once
 
+#include "kelvo/gfx/JpegGuard.h"
 #include "player/CImFile.h"
 
 #include <csetjmp>
@@ -18,12 +19,6 @@ namespace player {
 
 class CImJpegFile : public CImFile {
 public:
-    // Pictures with more pixels than this are refused before libjpeg allocates for them.
-    static constexpr uint64_t kMaxPixels = uint64_t(1) << 26;
-    // What libjpeg may allocate for one picture (progressive pictures keep all their coefficients).
-    static constexpr long kMaxDecoderMemory = 512L << 20;
-    // Progressive pictures with more scans than this are refused: no real picture needs them.
-    static constexpr int kMaxScans = 1000;
     static constexpr size_t kSourceBuffer = 4096;
 
     // Reads the file (opened for reading); valid only when it opened.
@@ -32,8 +27,13 @@ public:
     CImJpegFile(const uint8_t *bytes, size_t size, long rowsPerRead);
     ~CImJpegFile() override;
 
+    // Before ReadHeader: the picture will be fitted into wantW x wantH, so it is decoded at the smallest DCT
+    // scaling that still covers the fit (0 x 0, the default, decodes at full size).
+    void SetWantedSize(int32_t wantW, int32_t wantH) { wantW_ = wantW, wantH_ = wantH; }
+
     // 15 unless valid with its source ready; 2 for a libjpeg error, unsupported components or a picture
-    // too large; 9 when the row buffer cannot be had.
+    // over the limits of kelvo/gfx/PictureLimits.h; 24 when the program asked the decode to stop; 9 when
+    // the row buffer cannot be had.
     long ReadHeader(uint8_t headerOnly) override;
     long SkipLines(long rows) override;
     // 15 before the header, after the last row, without a buffer or with a stride below Width() x 4.
@@ -63,7 +63,8 @@ private:
     uint8_t *rowBuffer_ = nullptr;
     ErrorManager err_{};
     jpeg_decompress_struct cinfo_{};
-    jpeg_progress_mgr progress_{};
+    JpegGuard guard_{};
+    int32_t wantW_ = 0, wantH_ = 0;
     uint8_t components_ = 0;
     uint8_t active_ = 0;
     uint8_t created_ = 0;

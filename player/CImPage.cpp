@@ -6,6 +6,7 @@
 #include "player/CImLink.h"
 #include "player/JpegPictures.h"
 
+#include <algorithm>
 #include <memory>
 
 namespace player {
@@ -20,10 +21,10 @@ CImPage::CImPage(const CImLink *link, const CFilePath &show, const C22Matrix &ma
     TakeTransition(transitionName_, speed);
 }
 
-long CImPage::LoadImage(CImage *&picture)
+long CImPage::LoadImage(CImage *&picture, int32_t boxW, int32_t boxH)
 {
     const CFileSp file = fileSpec, show = showSpec;
-    return LoadJpegImage(picture, file, showSpec.IsEmpty() ? nullptr : &show);
+    return LoadJpegImage(picture, file, showSpec.IsEmpty() ? nullptr : &show, boxW, boxH);
 }
 
 long CImPage::Render(CImage *target, float progress, bool in)
@@ -33,7 +34,9 @@ long CImPage::Render(CImage *target, float progress, bool in)
     if (!target || !target->IsValid()) return kErrMemory;
     target->ResetActiveArea();
     CImage *loaded = nullptr;
-    long err = LoadImage(loaded);
+    // Decoded no larger than the page needs; a square box of the longer side covers a turned page too.
+    const int32_t side = std::max(target->Width(), target->Height());
+    long err = LoadImage(loaded, side, side);
     std::unique_ptr<CImage> picture(loaded);
     if (err != kNoErr) return err;
     if (!picture || !picture->IsValid()) return kErrMemory;

@@ -15,8 +15,9 @@ public:
     CImPage(const CImLink *link, const CFilePath &show, const C22Matrix &matrix, const char *transitionName,
             float speed);
 
-    // A new picture of the link's file (LoadJpegImage's result); the caller owns it.
-    long LoadImage(CImage *&picture);
+    // A new picture of the link's file (LoadJpegImage's result, decoded no larger than a fit inside the box
+    // needs; 0 x 0 for the whole picture); the caller owns it.
+    long LoadImage(CImage *&picture, int32_t boxW = 0, int32_t boxH = 0);
     // Loads the picture for every call; 0, the reader's code, or 9.
     long Render(CImage *target, float progress, bool in) override;
 

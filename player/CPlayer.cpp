@@ -84,7 +84,13 @@ long CPlayer::Start(CImTransMgr *transitions, CImage *target, long firstPage)
         CPage *page = CurrentPage();
         if (!page || !page->IsValid()) continue;
         target->ResetActiveArea();
-        if (page->Render(target, 0.0f, true) != kNoErr) continue;
+        const long rendered = page->Render(target, 0.0f, true);
+        // Esc stopped the decode: the program is about to end, and no other page is tried.
+        if (rendered == kErrCancelled) {
+            Stop();
+            return kErrCancelled;
+        }
+        if (rendered != kNoErr) continue;
         CStartTrace::Stage("first decode");
         target->ResetActiveArea();
         cache_.SetShownPage(int32_t(current_));
@@ -342,6 +348,7 @@ void CPlayer::BlitPage(CImage *picture)
     CiRect dst = src;
     dst.Offset(offsetX_, offsetY_);
     BlitToScreen(destination_, *picture, src, dst);
+    Globals().played = true;
 }
 
 long CPlayer::AnimatePageText(CImage *target, bool in)

@@ -1,9 +1,13 @@
 #include "player/CSideShow.h"
 
+#include "kelvo/app/CPlatform.h"
 #include "kelvo/app/CPointerGuards.h"
 #include "kelvo/app/CStartTrace.h"
 #include "kelvo/app/CTimer.h"
+#include "kelvo/core/KelvoEvents.h"
+#include "kelvo/core/RegularFile.h"
 #include "kelvo/core/ResultCodes.h"
+#include "kelvo/gfx/PictureLimits.h"
 #include "kelvo/io/CFile.h"
 #include "player/CAnimMgr.h"
 #include "player/CImTransMgr.h"
@@ -13,6 +17,8 @@
 #include "player/PlayerStrings.h"
 
 #include <new>
+#include <string>
+#include <unistd.h>
 
 namespace player {
 
@@ -51,8 +57,18 @@ CFileSp *ShowSpecFromCommandLine(const std::string &commandLine)
         text.remove_prefix(1);
     if (size_t quote = text.find('"'); quote != std::string_view::npos)
         text = text.substr(0, quote);
+    if (text.empty())
+        return nullptr;
+    // A relative path names a file in the working folder, as the shell that started the player meant.
+    std::string path(text);
+    const bool drive = path.size() > 1 && path[1] == ':';
+    if (path[0] != '/' && path[0] != '|' && !drive) {
+        char cwd[4096];
+        if (getcwd(cwd, sizeof cwd))
+            path = std::string(cwd) + "/" + path;
+    }
     auto *spec = new (std::nothrow) CFileSp;
-    if (!spec || text.empty() || spec->Set(text) != kNoErr) {
+    if (!spec || spec->Set(path) != kNoErr) {
         delete spec;
         return nullptr;
     }
@@ -75,10 +91,16 @@ long CSideShow::CreateManagers()
     return kNoErr;
 }
 
+bool EscapeStopsDecoding()
+{
+    return CAppl::IsMainThread() && (CPlatform::IsKeyDown(kVkEscape) || CPlatform::KeyDownInQueue(kVkEscape));
+}
+
 void CSideShow::RunBegin()
 {
     PlayerGlobals &g = Globals();
     g.app = this;
+    SetDecodeCancelCheck(EscapeStopsDecoding);
     CAppl::ShowCover();
     CAppl::SetAutoMenuBar(0);
 
@@ -110,7 +132,8 @@ void CSideShow::RunBegin()
     g.showFileSpec = nullptr;
     if (g.commandLine.size() > 4) {
         g.showFileSpec = ShowSpecFromCommandLine(g.commandLine);
-        if (!g.showFileSpec || CFile::Exists(*g.showFileSpec) != kNoErr) {
+        // A folder, a FIFO or a device is no show: told as a missing file.
+        if (!g.showFileSpec || !IsRegularFile(g.showFileSpec->PosixPath())) {
             CPlatform::Notify(kMissingShowText);
             delete g.showFileSpec;
             g.showFileSpec = nullptr;
@@ -126,6 +149,7 @@ void CSideShow::RunBegin()
 void CSideShow::RunEnd()
 {
     PlayerGlobals &g = Globals();
+    SetDecodeCancelCheck(nullptr);
     CAppl::SetEraseOpt(0);
     if (canvasesUp_)
         StopPlayback();

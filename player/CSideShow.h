@@ -34,8 +34,15 @@ private:
 };
 
 // The show's spec from the program's command line: one leading '"' skipped, the text cut at the next '"';
-// null for a text of 4 characters or fewer, or one too long for a spec.
+// a relative path is taken in the working folder. Null for a text of 4 characters or fewer, or one too
+// long for a spec.
 CFileSp *ShowSpecFromCommandLine(const std::string &commandLine);
+
+// The player's answer to the picture readers (SetDecodeCancelCheck, from RunBegin to RunEnd): a picture
+// decoding on the main thread (the first page, the splash) stops while Esc is held or waits in the queue,
+// where the program then sees it and ends as it always does; the loader's decodes are bounded by the
+// picture limits instead.
+bool EscapeStopsDecoding();
 
 inline constexpr const char *kMissingShowText = "Could not open the dragged file.";
 

@@ -41,7 +41,7 @@ long DecodeAll(CImJpegFile &reader, CImage *&picture)
 
 }  // namespace
 
-long LoadJpegImage(CImage *&picture, const CFileSp &spec, const CFileSp *show)
+long LoadJpegImage(CImage *&picture, const CFileSp &spec, const CFileSp *show, int32_t boxW, int32_t boxH)
 {
     picture = nullptr;
     CFileSp file = spec;
@@ -54,6 +54,7 @@ long LoadJpegImage(CImage *&picture, const CFileSp &spec, const CFileSp *show)
     std::unique_ptr<CImJpegFile> reader(new (std::nothrow) CImJpegFile(file, kRowsPerRead));
     if (!reader)
         return kErrMemory;
+    reader->SetWantedSize(boxW, boxH);
     return DecodeAll(*reader, picture);
 }
 

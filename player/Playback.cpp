@@ -126,7 +126,8 @@ long ShowSplash()
     if (long rc = CPlatform::ResolveApplRelative("splash.jpg", spec)) return rc;
     if (CFile::Exists(spec) != kNoErr) return kNoErr;
     CImage *picture = nullptr;
-    if (long rc = LoadJpegImage(picture, spec, nullptr)) return rc;
+    // Esc held at the start passes over the splash; the program then ends on it.
+    if (long rc = LoadJpegImage(picture, spec, nullptr)) return rc == kErrCancelled ? kNoErr : rc;
     std::unique_ptr<CImage> owned(picture);
     CSideShow *app = App();
     if (!app || !app->FullCanvas()) return kNoErr;

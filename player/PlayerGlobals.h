@@ -29,6 +29,8 @@ struct PlayerGlobals {
     // The playback's pages and the player that changes them.
     CShow *show = nullptr;
     CPlayer *player = nullptr;
+    // A page reached the screen: the program's exit status tells a run that played from one that did not.
+    bool played = false;
 };
 
 PlayerGlobals &Globals();

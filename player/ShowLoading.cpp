@@ -123,8 +123,13 @@ long PopShowHeader(CStack &stack, ShowFlags &flags)
 {
     if (!stack.IsValid())
         return kErrMemory;
+    // A stream too short for its header is a damaged file, told as one.
+    auto damaged = [](long rc) {
+        ShowPlayerString(kStrCorrupted);
+        return rc;
+    };
     char version[kVersionField];
-    if (long rc = stack.Pop(version, sizeof version)) return rc;
+    if (long rc = stack.Pop(version, sizeof version)) return damaged(rc);
     if (strnlen(version, sizeof version) == sizeof version || std::strcmp(version, kShowVersion) != 0) {
         ShowPlayerString(kStrBadVersion);
         return kErrBadData;
@@ -132,12 +137,12 @@ long PopShowHeader(CStack &stack, ShowFlags &flags)
     uint8_t zeros[12], counter[4];
     uint32_t loop = 0, click = 0, standAlone = 0;
     float delay = 0;
-    if (long rc = stack.Pop(zeros, sizeof zeros)) return rc;
-    if (long rc = stack.Pop(counter, sizeof counter)) return rc;
-    if (long rc = stack.PopWord(loop)) return rc;
-    if (long rc = stack.PopWord(click)) return rc;
-    if (long rc = stack.PopFloat(delay)) return rc;
-    if (long rc = stack.PopWord(standAlone)) return rc;
+    if (long rc = stack.Pop(zeros, sizeof zeros)) return damaged(rc);
+    if (long rc = stack.Pop(counter, sizeof counter)) return damaged(rc);
+    if (long rc = stack.PopWord(loop)) return damaged(rc);
+    if (long rc = stack.PopWord(click)) return damaged(rc);
+    if (long rc = stack.PopFloat(delay)) return damaged(rc);
+    if (long rc = stack.PopWord(standAlone)) return damaged(rc);
     flags.loop = uint8_t(loop & 0xFF);
     flags.clickToAdvance = uint8_t(click & 0xFF);
     return kNoErr;
@@ -174,6 +179,8 @@ long ParseShowStream(CStack *stack, SlideTable &table, ShowFlags &flags)
 
     bool tooMany = false;
     if (long rc = PopSlides(*stack, table, &tooMany)) {
+        // A slide record that cannot be read refuses the whole show, and says so.
+        ShowPlayerString(rc == kErrMemory ? kStrNoMemory : kStrCorrupted);
         DeleteSlides(table);
         return rc;
     }

@@ -16,5 +16,7 @@ int main(int argc, char **argv)
     player::Globals().app = nullptr;
     delete app;
     KelvoSysTerminate_(0);
-    return 0;
+    // Ending without a page shown (no show chosen, none that loads, none that renders) is a failure
+    // to whoever started the player.
+    return player::Globals().played ? 0 : 1;
 }

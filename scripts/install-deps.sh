@@ -13,4 +13,4 @@ $SUDO apt-get install -y -qq --no-install-recommends \
   libfreetype-dev libfontconfig-dev fonts-dejavu-core fonts-liberation2 \
   libavformat-dev libavcodec-dev libswscale-dev libswresample-dev libavutil-dev \
   libcdio-dev libcdio-paranoia-dev libcairo2-dev libgtk-3-dev \
-  xvfb xauth poppler-utils python3 chromium >/dev/null
+  xvfb xauth poppler-utils python3 chromium time >/dev/null

@@ -4,7 +4,8 @@
 # The main job plays the sample stand-alone show that the build writes (build/samples/sample.sas) in
 # vornplayer, in a window when there is a display. With no display it runs on the offscreen back end:
 # the player plays the sample and saves a few frames, then vornstudio starts, visits its four rooms and
-# saves a picture of each. VORN_MAIN=studio runs vornstudio in the window instead.
+# saves a picture of each, and then takes the text road: a page typed over the sample's first slide in the
+# animate room, played in both programs. VORN_MAIN=studio runs vornstudio in the window instead.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 BUILD=${VORN_BUILD_DIR:-build}
@@ -31,6 +32,19 @@ if [ "${VORN_MAIN:-player}" != studio ] && [ -x "$BUILD/vornplayer" ] && [ -f "$
   VORN_BACKEND=offscreen SDL_AUDIODRIVER=dummy VORN_SCRIPT="$OUT/studio-script.txt" XDG_STATE_HOME="$OUT/state" \
     XDG_RUNTIME_DIR="$OUT/runtime" "$BUILD/vornstudio"
   echo "vornstudio visited its rooms on the offscreen back end; pictures are in $BUILD/main-job/*-room.png"
+  # The text road, on a copy of the sample: in the animate room "realtime text" opens the text effects
+  # dialog over the first slide, "Holiday 2024" is typed, Enter, Done; P plays the show with the page and
+  # the show is saved (docs/dialogs/text-road.vs). The player then plays the saved copy.
+  ROAD="$OUT/text-road"
+  rm -rf "$ROAD" && mkdir -p "$ROAD/state" "$ROAD/runtime" && chmod 700 "$ROAD/runtime"
+  cp -r "$SAMPLE" "$(dirname "$SAMPLE")/sampleMedia" "$ROAD/"
+  BIN="$(realpath "$BUILD")"
+  (cd "$ROAD" && VORN_BACKEND=offscreen SDL_AUDIODRIVER=dummy VORN_SCRIPT="$(realpath "$OLDPWD/docs/dialogs/text-road.vs")" \
+    VORN_DIALOG_REPLIES="$ROAD/sample.sas" XDG_STATE_HOME="$ROAD/state" XDG_RUNTIME_DIR="$ROAD/runtime" "$BIN/vornstudio")
+  printf 'wait 700\nshot %s/player-page.png\nkey esc\nwait 500\nquit\n' "$ROAD" > "$ROAD/player-script.txt"
+  VORN_BACKEND=offscreen SDL_AUDIODRIVER=dummy VORN_SCRIPT="$ROAD/player-script.txt" XDG_RUNTIME_DIR="$ROAD/runtime" \
+    "$BIN/vornplayer" "$ROAD/sample.sas"
+  echo "vornstudio typed a text page on the offscreen back end and vornplayer played it; pictures are in $BUILD/main-job/text-road/*.png"
   exit 0
 fi
 

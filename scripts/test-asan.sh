@@ -1,8 +1,15 @@
 #!/usr/bin/env bash
 # Builds everything with AddressSanitizer and UndefinedBehaviorSanitizer and runs the test suite.
+# VORN_ASAN_CC=clang builds with clang instead of the default compiler (in build-asan-clang), so the
+# programs and plug-ins also run under clang's sanitizers.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-BUILD=${VORN_ASAN_BUILD_DIR:-build-asan}
+if [ "${VORN_ASAN_CC:-}" = clang ]; then
+  export CC=clang CXX=clang++
+  BUILD=${VORN_ASAN_BUILD_DIR:-build-asan-clang}
+else
+  BUILD=${VORN_ASAN_BUILD_DIR:-build-asan}
+fi
 export SDL_AUDIODRIVER=dummy
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"

@@ -1,13 +1,20 @@
 #include "shell/CDropImport.h"
 
+#include "collect/CPebbleSysOps.h"
+#include "collect/PebbleCreation.h"
+#include "collect/PebbleGlobals.h"
+#include "engine/studio/CImLinkMgr.h"
 #include "kelvo/app/CAppl.h"
 #include "kelvo/app/CPointerGuards.h"
+#include "kelvo/core/CMath.h"
+#include "kelvo/core/CSpoolMem.h"
 #include "kelvo/core/ResultCodes.h"
+#include "kelvo/ui/CElement.h"
+#include "pixwell/CDragNDrop.h"
 #include "shell/DocumentCommands.h"
 #include "shell/FileSpecHelpers.h"
 #include "shell/PendingServices.h"
 
-#include <cmath>
 #include <cstring>
 #include <strings.h>
 
@@ -70,7 +77,7 @@ long CDropImport::OpenDroppedFile(const CFileSp &given, uint8_t folder, long, un
     if (result != kNoErr && firstError_ == kNoErr)
         firstError_ = result;
 
-    long groupCount = PendingServices::LastDroppedGroupCount();
+    long groupCount = receiver_ ? receiver_->GetInfoForLastDroppedGroupOfFiles().fileCount : 0;
     if (groupCount > 1 && filesHandled_ < groupCount)
         return kNoErr;   // wait for the group's next file
     return FinishGroup(sourceTag == 0);
@@ -79,19 +86,46 @@ long CDropImport::OpenDroppedFile(const CFileSp &given, uint8_t folder, long, un
 long CDropImport::ImportOne(const CFileSp &spec, uint8_t folder)
 {
     if (!importStarted_) {
-        PendingServices::MarkImportStart();
+        MarkImportStart();
         importStarted_ = true;
     }
-    if (!PendingServices::HoldLinkTable())
+    CImLinkMgr *mgr = GetImLinkMgr();
+    CHolder hold(GetImLinkTable());
+    if (!mgr || !hold)
         return kErrMemory;
-    long result = folder ? PendingServices::AcquireFromFileSpec(spec) : PendingServices::AcquireOne(spec);
-    PendingServices::ReleaseLinkTable();
-    return result;
+    if (folder)
+        return mgr->AcquireFromFileSpec(spec);
+    CImLink *link = nullptr;
+    return mgr->AcquireOne(link, spec);
+}
+
+long CDropImport::ArrangeImport()
+{
+    if (long made = CreatePebblesForNewLinks(1))
+        return made;
+    CPebbleSysOps *ops = PebbleOps();
+    if (!ops)
+        return kNoErr;
+    if (long piled = ops->PileUpPebbles(1, 0))
+        return piled;
+    CiRect bounds;
+    ops->SelectionBounds(bounds, 1, 0);
+    int64_t w = bounds.Width(), h = bounds.Height();
+    uint64_t square = uint64_t(w * w + h * h);
+    uint32_t d = CMath::isqrt_(square > UINT32_MAX ? UINT32_MAX : uint32_t(square));
+    // No selected pebble gives no diagonal: nothing to scale.
+    if (d == 0 || ops->Surface()->UserData(3) == 0)
+        return kNoErr;
+    float factor = 256.0f / float(d);
+    if (factor > 1.0f)
+        factor = 1.0f;
+    return factor != 1.0f ? ScalePebbles(ops->Surface(), factor, 1) : kNoErr;
 }
 
 long CDropImport::FinishGroup(bool dropped)
 {
-    PendingServices::ClearLastDroppedGroup();
+    if (receiver_)
+        receiver_->GetInfoForLastDroppedGroupOfFiles().fileCount = 0;
     bool imported = importStarted_;
     long result = firstError_;
     filesHandled_ = 0;
@@ -100,24 +134,9 @@ long CDropImport::FinishGroup(bool dropped)
     if (!imported)
         return result;
 
-    PendingServices::ForgetImportStart();
-    PendingServices::SetNewClusterFlag();
-    long made = PendingServices::CreatePebblesForNewLinks(1);
-    if (made == kNoErr)
-        made = PendingServices::PileUpPebbles(1, 0);
-    if (made == kNoErr) {
-        CiRect bounds = PendingServices::SelectionBounds();
-        double w = bounds.Width(), h = bounds.Height();
-        long d = static_cast<long>(std::sqrt(w * w + h * h));
-        // No selected pebble gives no diagonal: nothing to scale.
-        if (d > 0) {
-            float factor = 256.0f / static_cast<float>(d);
-            if (factor > 1.0f)
-                factor = 1.0f;
-            if (factor != 1.0f)
-                made = PendingServices::ScalePebbles(factor);
-        }
-    }
+    // The next placed pebble starts a new cluster.
+    ImportStartFlag = 1;
+    long made = ArrangeImport();
     if (result == kNoErr)
         result = made;
     if (dropped)

@@ -11,7 +11,10 @@
 #include "kelvo/io/CFile.h"
 #include "kelvo/ui/CCanvas.h"
 #include "kelvo/ui/CResourceEnv.h"
+#include "os/CMovieGrabber.h"
 #include "os/CSingleInstance.h"
+#include "pixwell/CDragNDrop.h"
+#include "kelvo/backend/CBackend.h"
 #include "shell/kit/AppString.h"
 #include "shell/kit/DialogPanel.h"
 #include "shell/CSaveQuestion.h"
@@ -120,7 +123,7 @@ void COrnashow::RunBegin()
         return;
     }
     if (!IsRunning()) {
-        PendingServices::AVIFileInit();
+        AVIFileInit();
         return;
     }
     if (long code = OpenResourceEnv("ornaos\\data\\", "prompt.dat", promptEnv_)) {
@@ -149,30 +152,37 @@ void COrnashow::RunBegin()
         return;
     }
     void *window = MainCanvas() ? MainCanvas()->DestWindow() : nullptr;
-    if (long code = PendingServices::CreateDragNDrop(commandLine_, window)) {
-        Fail(code);
+    // The groups need nothing before or after them: each file is handled as it comes.
+    auto nothing = [](long, unsigned long) { return 0L; };
+    dragNDrop_ = new (std::nothrow) CDragNDrop(
+        commandLine_, window, nothing,
+        [this](const CFileSp &spec, uint8_t folder, long value, unsigned long tag) {
+            return drops_.OpenDroppedFile(spec, folder, value, tag);
+        },
+        nothing);
+    if (!dragNDrop_ || !dragNDrop_->IsValid()) {
+        Fail(kErrMemory);
         return;
     }
-    dragNDropMade_ = true;
+    drops_.SetReceiver(dragNDrop_);
     if (long code = InitRooms()) {
         Fail(code);
         return;
     }
-    PendingServices::AVIFileInit();
+    AVIFileInit();
 }
 
 void COrnashow::RunEnd()
 {
-    PendingServices::AVIFileExit();
+    AVIFileExit();
     if (RoomSystemLoaded()) {
         TermRooms();
         TermImageLinks();
         CImLink::Terminate();
     }
-    if (dragNDropMade_) {
-        PendingServices::DeleteDragNDrop();
-        dragNDropMade_ = false;
-    }
+    drops_.SetReceiver(nullptr);
+    delete dragNDrop_;
+    dragNDrop_ = nullptr;
     DeleteTempFiles();
     SetAppStringSource(nullptr);
     DeletePromptStrings(promptStrings_);
@@ -227,11 +237,13 @@ void COrnashow::ReceiveHandedOverFiles()
     if (!channel_)
         return;
     for (const std::vector<std::string> &files : channel_->Poll()) {
-        PendingServices::ShowMaximizedInFront();
+        if (CBackend *backend = CBackend::Get())
+            backend->RaiseWindow();
         for (const std::string &f : files)
             Say("handover", f);
-        if (!files.empty())
-            PendingServices::HandleDroppedFiles(files, false);
+        // Handed-over files count as dropped on the window.
+        if (!files.empty() && dragNDrop_)
+            dragNDrop_->HandleDroppedFiles_From_StringOfPathnames(&files, CDragNDrop::kDroppedTag);
     }
 }
 
@@ -262,6 +274,6 @@ long COrnashow::DispatchKeyDown(CKeyEvent &key)
 long COrnashow::DispatchWindowsMessage(CWindowsMessage &message)
 {
     if (message.message == kMsgDropFiles && message.drop)
-        return PendingServices::HandleDroppedFiles(message.drop->files, false);
+        return dragNDrop_ ? dragNDrop_->HandleDroppedFiles_From_WindowsMessage(message, 0) : 0;
     return CPlatform::DispatchWindowsMessage(message);
 }

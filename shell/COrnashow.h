@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+class CDragNDrop;
 class CIxText;
 class CResourceEnv;
 class CSingleInstance;
@@ -46,6 +47,8 @@ public:
     CUndoData &Undo() { return undo_; }
     CIxText *PromptStrings() { return promptStrings_; }
     CDropImport &Drops() { return drops_; }
+    // The drag-and-drop receiver, or null outside RunBegin .. RunEnd.
+    CDragNDrop *DragNDrop() { return dragNDrop_; }
     CSpoolDynTable<CFileSp> *TempFiles() { return tempFiles_; }
 
     static COrnashow *Ornashow();
@@ -56,7 +59,7 @@ private:
     void Fail(long code);
     void ReceiveHandedOverFiles();
 
-    bool dragNDropMade_ = false;                       // the receiver lives in the image library
+    CDragNDrop *dragNDrop_ = nullptr;
     CSpoolDynTable<CFileSp> *tempFiles_ = nullptr;
     CResourceEnv *promptEnv_ = nullptr;
     CIxText *promptStrings_ = nullptr;

@@ -1,6 +1,12 @@
 #include "shell/CRoomData.h"
 
+#include "collect/CPebbleNet.h"
+#include "collect/CPebbleSysOps.h"
+#include "collect/PebbleGlobals.h"
+#include "effects/CPlaybackShortcuts.h"
 #include "effects/CPrintPreview.h"
+#include "effects/CSettingsDialog2.h"
+#include "effects/OutRoom.h"
 #include "kelvo/app/CAppl.h"
 #include "kelvo/core/ResultCodes.h"
 #include "kelvo/ui/CElement.h"
@@ -15,6 +21,8 @@ CElement *g_home = nullptr;
 CElement *g_paths = nullptr;
 CIxText *g_templates = nullptr;
 CPrintPreview *g_printPreview = nullptr;
+CSettingsDialog2 *g_settingsDialog = nullptr;
+CPlaybackShortcuts *g_shortcuts = nullptr;
 CRoomData *g_roomData = nullptr;
 
 bool Usable(CElement *e) { return e && CElement::IsLive(e) && e->IsValid(); }
@@ -35,6 +43,8 @@ CElement *PebbleHome() { return g_home; }
 CElement *PathsElement() { return g_paths; }
 CIxText *TemplateFolders() { return g_templates; }
 CPrintPreview *PrintPreview() { return g_printPreview; }
+CSettingsDialog2 *SettingsDialog() { return g_settingsDialog; }
+CPlaybackShortcuts *PlaybackShortcuts() { return g_shortcuts; }
 CRoomData *GetRoomData() { return g_roomData; }
 void SetRoomData(CRoomData *data) { g_roomData = data; }
 
@@ -54,23 +64,44 @@ long CRoomData::Build(CElement *mapRoom)
     if (!Usable(g_paths)) return kErrNotFound;
 
     CElement *parent = mapRoom->Parent();
-    if (!RoomSeams::MakeSettingsDialog(FindBelow(parent, "settings2"))) return kErrMemory;
-    if (!RoomSeams::MakePlaybackShortcuts(FindBelow(parent, "playbackShortcuts"))) return kErrMemory;
-    if (!RoomSeams::MakePebbleOperations(g_surface)) return kErrMemory;
-    if (!RoomSeams::MakeDesktop(g_surface)) return kErrMemory;
+    // Without its element each is still made; its Init fails and nobody opens it.
+    g_settingsDialog = new (std::nothrow) CSettingsDialog2;
+    if (!g_settingsDialog || !g_settingsDialog->IsValid()) return kErrMemory;
+    g_settingsDialog->Init(FindBelow(parent, "settings2"));
+    g_shortcuts = new (std::nothrow) CPlaybackShortcuts;
+    if (!g_shortcuts || !g_shortcuts->IsValid()) return kErrMemory;
+    g_shortcuts->Init(FindBelow(parent, "playbackShortcuts"));
+    SetPebbleSurfaceElement(g_surface);
+    auto *ops = new (std::nothrow) CPebbleSysOps(g_surface);
+    SetPebbleOps(ops);
+    if (!ops || !ops->IsValid()) return kErrMemory;
+    g_surface->SetDragSource(&PebbleDragSource());
+    auto *desktop = new (std::nothrow) CDesktop(g_surface);
+    SetDesktop(desktop);
+    if (!desktop || !desktop->IsValid()) return kErrMemory;
     g_printPreview = new (std::nothrow) CPrintPreview;
     if (!g_printPreview || !g_printPreview->IsValid()) return kErrMemory;
     g_templates = new (std::nothrow) CIxText(PopUpMenuResources(), "win template folders", -1);
-    RoomSeams::SetUpOutRoom(mapRoom);
+    SetUpOutRoom();
     return kNoErr;
 }
 
 CRoomData::~CRoomData()
 {
     if (Usable(g_surface) && !g_surface->Parent()) ParkPebbleTable();
-    // The placements are taken while the pebbles still exist; the desktop then deletes them.
-    RoomSeams::CapturePlacements();
-    RoomSeams::DeleteAllPebbles();
+    delete g_settingsDialog;
+    g_settingsDialog = nullptr;
+    delete g_shortcuts;
+    g_shortcuts = nullptr;
+    // The pebbles and their records go before the objects that act on them.
+    CDesktop *desktop = Desktop();
+    if (desktop && desktop->desktopValid) desktop->DeleteAll();
+    delete desktop;
+    SetDesktop(nullptr);
+    delete PebbleOps();
+    SetPebbleOps(nullptr);
+    if (Usable(g_surface)) g_surface->SetDragSource(nullptr);
+    SetPebbleSurfaceElement(nullptr);
     RoomSeams::DeleteRoomObjects();
     delete g_printPreview;
     g_printPreview = nullptr;

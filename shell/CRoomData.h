@@ -8,7 +8,9 @@
 
 class CElement;
 class CIxText;
+class CPlaybackShortcuts;
 class CPrintPreview;
+class CSettingsDialog2;
 
 class CRoomData : public CBaseObject {
 public:
@@ -32,6 +34,10 @@ CElement *PathsElement();
 CIxText *TemplateFolders();
 // The one print preview, made before the out room is set up.
 CPrintPreview *PrintPreview();
+// The show settings dialog on "settings2" and the playback shortcuts panel on "playbackShortcuts"; each
+// made whether or not its element was found (its Init then failed and it is not used).
+CSettingsDialog2 *SettingsDialog();
+CPlaybackShortcuts *PlaybackShortcuts();
 // The room data made by the room set-up, or null.
 CRoomData *GetRoomData();
 void SetRoomData(CRoomData *data);

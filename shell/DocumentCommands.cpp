@@ -1,7 +1,9 @@
 #include "shell/DocumentCommands.h"
 
 #include "collect/CNanoFilmstrip.h"
+#include "collect/CPebbleSysOps.h"
 #include "collect/CollectSeams.h"
+#include "collect/PebbleGlobals.h"
 #include "engine/common/CSavedFile.h"
 #include "engine/studio/CSeqElement.h"
 #include "engine/common/CStack.h"
@@ -95,7 +97,7 @@ void MarkPebblesInShow(uint8_t value, uint8_t selectedOnly)
         g_services.markPebblesInShow(value, selectedOnly);
         return;
     }
-    CAppl::SaySeamOnce("CPebbleSysOps::MarkPebblesInShow");
+    if (CPebbleSysOps *ops = PebbleOps()) ops->MarkPebblesInShow(value, selectedOnly);
 }
 
 void RefreshPanelsAfterShowChange()
@@ -361,9 +363,12 @@ long OpenShow(const CFileSp *given, CNanoFilmstrip *strip)
         previous.Restore(*strip);
         return kErrMemory;
     }
+    const long toldBefore = ShowStream::ToldCount();
     bool headerRead = false;
     const long damage = SequenceFile::ReadSequence(*strip, stack, -1, nullptr, settings, read, &headerRead);
     if (damage != kNoErr && (!headerRead || read.Count() == 0)) {
+        // A version or a count the reader refused has been told; a record that cannot be read has not.
+        if (damage != kErrMemory && ShowStream::ToldCount() == toldBefore) Tell(kStrDamagedSlide);
         DeleteShowSlides(read);
         previous.Restore(*strip);
         return damage;
@@ -427,6 +432,8 @@ long SaveShow(uint8_t saveAs)
 
     CStack stack;
     rc = stack.IsValid() ? SequenceFile::SaveSequence(*strip, stack, saveAs, previousSpec) : kErrMemory;
+    // A media copy that failed (a full disk, a write error) must not end the save without a word.
+    if (rc != kNoErr && rc != kErrCancelled) Tell(kStrCannotWrite);
     if (rc == kNoErr) {
         CMemBlock image(CMemPool::Data());
         rc = MakeShowFileImage(stack, image);

@@ -19,6 +19,7 @@ enum : long {
     kStrFileMissing = 1,
     kStrCannotRead = 2,
     kStrBadFile = 3,
+    kStrDamagedSlide = 8,
     kStrCannotWrite = 15,
     kStrUntitledFile = 28,
     kStrOpenStart = 30,

@@ -1,5 +1,6 @@
 #include "shell/FileSpecHelpers.h"
 
+#include "kelvo/core/RegularFile.h"
 #include "kelvo/core/ResultCodes.h"
 #include "kelvo/io/CFile.h"
 
@@ -40,7 +41,7 @@ bool SameFileSpec(const CFileSp &a, const CFileSp &b)
 
 bool FileExists(const CFileSp &spec)
 {
-    return CFile::Exists(spec) == kNoErr;
+    return IsRegularFile(spec.PosixPath());
 }
 
 long ReplaceLeafName(CFileSp &target, const CFileSp &source)

@@ -18,7 +18,7 @@ std::string LeafName(const CFileSp &spec);
 // Volume, folder number and path text all equal, the text compared exactly.
 bool SameFileSpec(const CFileSp &a, const CFileSp &b);
 
-// True when the file is there (CFile::Exists gives 0).
+// True when a regular file is there: a folder, a FIFO or a device counts as missing.
 bool FileExists(const CFileSp &spec);
 
 // The target's leaf name becomes the source's. 0; 2 when the result would not fit.

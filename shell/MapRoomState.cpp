@@ -1,6 +1,9 @@
 #include "shell/MapRoomState.h"
 
 #include "collect/CNanoFilmstrip.h"
+#include "collect/CPebbleNet.h"
+#include "collect/CPebbleSysOps.h"
+#include "collect/PebbleGlobals.h"
 #include "engine/studio/CImLinkMgr.h"
 #include "engine/common/CStack.h"
 #include "kelvo/core/CSpoolDynTable.h"
@@ -40,7 +43,14 @@ long SaveMapRoomState(long location)
     if (!stack.IsValid()) return kErrMemory;
     uint32_t room = uint32_t(CurrentRoom());
     if (long err = stack.PushWord(room)) return err;
-    if (long err = RoomSeams::FlattenDesktop(stack)) return err;
+    CDesktop *desktop = Desktop();
+    if (desktop && desktop->desktopValid) {
+        // The records' placements are taken from where the pebbles are now.
+        if (CPebbleSysOps *ops = PebbleOps()) ops->CapturePlacements();
+        if (long err = desktop->Flatten(stack)) return err;
+    } else if (long err = stack.PushWord(0)) {
+        return err;
+    }
     char version[kVersionBytes] = {};
     std::strncpy(version, kVersion, kVersionBytes - 1);
     if (long err = stack.Push(version, kVersionBytes)) return err;
@@ -63,7 +73,9 @@ long LoadMapRoomState(long &room, long location)
     char version[kVersionBytes + 1] = {};
     if (long e = stack.Pop(version, kVersionBytes)) return e;
     if (std::strcmp(version, kVersion) != 0) return kNoErr;
-    if (long e = RoomSeams::ExpandDesktop(stack)) return e;
+    CDesktop *desktop = Desktop();
+    if (desktop && desktop->desktopValid)
+        if (long e = desktop->Expand(stack)) return e;
     uint32_t stored = 0;
     if (long e = stack.PopWord(stored)) return e;
     // Whatever room was shown last, a run starts in the in room.

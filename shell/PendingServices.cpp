@@ -61,36 +61,8 @@ long RequestRoom(long room)
     return ::RequestRoom(room);
 }
 
-bool HoldLinkTable() { return Note("HoldLinkTable", 1) != 0; }
-void ReleaseLinkTable() { Note("ReleaseLinkTable"); }
-long AcquireFromFileSpec(const CFileSp &) { return Note("AcquireFromFileSpec"); }
-long AcquireOne(const CFileSp &) { return Note("AcquireOne"); }
-
-long CreateDragNDrop(const std::vector<std::string> &, void *) { return Note("CreateDragNDrop"); }
-void DeleteDragNDrop() { Note("DeleteDragNDrop"); }
-long HandleDroppedFiles(const std::vector<std::string> &, bool) { return Note("HandleDroppedFiles"); }
-long LastDroppedGroupCount() { return Note("LastDroppedGroupCount", 0); }
-void ClearLastDroppedGroup() { Note("ClearLastDroppedGroup"); }
-
-void AVIFileInit() { Note("AVIFileInit"); }
-void AVIFileExit() { Note("AVIFileExit"); }
 
 bool TakeBuilderJustBuiltMark() { return Note("TakeBuilderJustBuiltMark", 0) != 0; }
-
-void MarkImportStart() { Note("MarkImportStart"); }
-void ForgetImportStart() { Note("ForgetImportStart"); }
-void SetNewClusterFlag() { Note("SetNewClusterFlag"); }
-long CreatePebblesForNewLinks(long) { return Note("CreatePebblesForNewLinks"); }
-long PileUpPebbles(long, long) { return Note("PileUpPebbles"); }
-
-CiRect SelectionBounds()
-{
-    long side = Note("SelectionBounds", 0);
-    // A test gives a square selection of that side; no selection by default.
-    return CiRect{0, 0, static_cast<int32_t>(side), static_cast<int32_t>(side)};
-}
-
-long ScalePebbles(float) { return Note("ScalePebbles"); }
 
 const char *ShowFileName() { return ::ShowFileName(); }
 long OpenShow(const CFileSp &spec) { return ::OpenShow(&spec); }
@@ -109,7 +81,5 @@ long AskTabletChoice(const char *text, const char *act, const char *dontAct, con
     }
     return ::AskTabletChoice(text, act, dontAct, cancel);
 }
-
-void ShowMaximizedInFront() { Note("ShowMaximizedInFront"); }
 
 } // namespace PendingServices

@@ -1,18 +1,13 @@
-// Stand-ins for what the start-up, shut-down, quit and drop code calls of parts still to come.
+// Stand-ins for what the start-up, shut-down and quit code calls of parts still to come.
 //
 // Each does the least that lets the program go on, and says so once on stderr as "vorn: seam: <name>".
 // The comment at each names what will fill it. Every call is counted, and a test may set the result a
 // stand-in gives, so the code around it can be exercised before the real service exists.
 #pragma once
 
-#include "kelvo/core/Geometry.h"
 #include "kelvo/io/CFileSp.h"
 
 #include <string>
-#include <vector>
-
-class CHostKelvoApp;
-template <typename T> class CSpoolDynTable;
 
 namespace PendingServices {
 
@@ -24,35 +19,8 @@ void Reset();
 // No longer a stand-in: the room system's deferred switch, counted for the callers' tests.
 long RequestRoom(long room);
 
-// Image links: holding the global link table and acquiring (image links and the link manager).
-bool HoldLinkTable();
-void ReleaseLinkTable();
-long AcquireFromFileSpec(const CFileSp &spec);
-long AcquireOne(const CFileSp &spec);
-
-
-// The drag-and-drop receiver (image library): made with the command line; its last group's file count.
-long CreateDragNDrop(const std::vector<std::string> &commandLine, void *destWindow);
-void DeleteDragNDrop();
-long HandleDroppedFiles(const std::vector<std::string> &files, bool fromCommandLine);
-long LastDroppedGroupCount();
-void ClearLastDroppedGroup();
-
-// The AVI file library (movies).
-void AVIFileInit();
-void AVIFileExit();
-
 // The show builder's mark (effect editing): the builder has just made the show.
 bool TakeBuilderJustBuiltMark();
-
-// Pebbles (collecting and sequencing).
-void MarkImportStart();
-void ForgetImportStart();
-void SetNewClusterFlag();
-long CreatePebblesForNewLinks(long withProgress);
-long PileUpPebbles(long selectedOnly, long tell);
-CiRect SelectionBounds();
-long ScalePebbles(float factor);
 
 // No longer stand-ins: the document commands themselves, for callers written against these names.
 const char *ShowFileName();
@@ -62,8 +30,5 @@ long SaveShow(long mode);
 // The ask tablet's three-way prompt (the real one; tests may set its answer): 0 act, 26 don't act, 24 cancel.
 // Without a registered tablet the answer counts as cancel, so nothing is lost unasked.
 long AskTabletChoice(const char *text, const char *act, const char *dontAct, const char *cancel);
-
-// Raising the running window maximized and in front (window back end).
-void ShowMaximizedInFront();
 
 } // namespace PendingServices

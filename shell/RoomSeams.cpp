@@ -1,17 +1,17 @@
 #include "shell/RoomSeams.h"
 
-#include "collect/CNanoFilmstrip.h"
+#include "collect/CPebbleSysOps.h"
+#include "collect/PebbleGlobals.h"
+#include "collect/PebbleScatter.h"
+#include "effects/CPlaybackShortcuts.h"
 #include "effects/CPrintPreview.h"
-#include "effects/CWWWDialog.h"
-#include "engine/common/CStack.h"
-#include "engine/studio/CSeqElement.h"
+#include "pixwell/CDragNDrop.h"
+#include "shell/CDropImport.h"
+#include "shell/COrnashow.h"
 #include "kelvo/app/CAppl.h"
-#include "kelvo/app/KelvoSys.h"
 #include "kelvo/core/ResultCodes.h"
 #include "kelvo/ui/CElement.h"
 #include "kelvo/ui/CImElement.h"
-#include "pixwell/CImLink.h"
-#include "shell/kit/AppString.h"
 #include "shell/CInOutRoomButtons.h"
 #include "collect/CMainMenu.h"
 #include "shell/CRoomData.h"
@@ -22,8 +22,8 @@ namespace RoomSeams {
 namespace {
 
 CInOutRoomButtons *g_inButtons = nullptr;
+PebbleScatter *g_scatter = nullptr;
 CInOutRoomButtons *g_outButtons = nullptr;
-CWWWDialog *g_webDialog = nullptr;
 
 // A press in a room goes to the main menu first (its right button opens or closes it).
 long RoomButton(CElement *room, CElement **taken, C2iVector, const CPlatformEvent &event)
@@ -32,75 +32,15 @@ long RoomButton(CElement *room, CElement **taken, C2iVector, const CPlatformEven
     return kNoErr;
 }
 
-CInOutRoomButtons *MakePanel(CElement *room, const char *containerName, long outMode)
+// The panel on the container, or null with the set-up's code in err.
+CInOutRoomButtons *MakePanel(CElement *container, long outMode, long &err)
 {
-    CElement *container = room ? room->FindByPathName(containerName) : nullptr;
     auto *panel = new (std::nothrow) CInOutRoomButtons;
-    if (!panel) return nullptr;
-    if (long err = panel->Setup(container, outMode, 1)) {
-        CAppl::Say("rooms", std::string(containerName) + ": error " + std::to_string(err));
-        delete panel;
-        return nullptr;
-    }
-    return panel;
-}
-
-// The out room's print buttons until the out room itself comes: "print one" prints the current slide,
-// "print all" every slide. A press counts on an opaque part of a lit button; without slides it beeps.
-long PrintButton(CElement *element, CElement **taken, C2iVector local, long index)
-{
-    auto *button = dynamic_cast<CImElement *>(element);
-    if (!button || button->ImOpacity() < 0.5f || !button->TestOpacity(local, 191)) return kNoErr;
-    if (taken) *taken = element;
-    CNanoFilmstrip *strip = NanoFilmstrip();
-    if (strip && strip->CountUsedSlides() == 0) {
-        KelvoBeep_();
-        return kNoErr;
-    }
-    if (CPrintPreview *preview = PrintPreview()) preview->PrintSlides(index, 0);
-    return kNoErr;
-}
-
-long OnOutPrintSlide(CElement *element, CElement **taken, C2iVector local, const CPlatformEvent &)
-{
-    CNanoFilmstrip *strip = NanoFilmstrip();
-    return PrintButton(element, taken, local, strip ? strip->CurrentIndex() : 0);
-}
-
-long OnOutPrintAll(CElement *element, CElement **taken, C2iVector local, const CPlatformEvent &)
-{
-    return PrintButton(element, taken, local, -1);
-}
-
-// Button 6 of the out room until the out room's own handlers come: string 64 without a valid picture,
-// else the web export dialog.
-long OnOutWebExport(CElement *button, CElement **taken, C2iVector local, const CPlatformEvent &)
-{
-    auto *image = dynamic_cast<CImElement *>(button);
-    if (!image || image->ImOpacity() < 0.5f || !image->TestOpacity(local, 191)) return kNoErr;
-    if (taken) *taken = button;
-    CAppl::SaySeamOnce("OnOutWebExport");
-    CNanoFilmstrip *strip = NanoFilmstrip();
-    if (strip && strip->CountUsedSlides() == 0) {
-        KelvoBeep_();
-        return kNoErr;
-    }
-    long pictures = 0;
-    for (long i = 0; strip && i < strip->SlotCount(); ++i)
-        if (CSeqElement *slide = strip->SlideAt(i); slide && slide->ImageLink() && slide->ImageLink()->IsValid())
-            ++pictures;
-    if (pictures == 0) CAppl::Notify(AppStringCopy(64).c_str());
-    else if (g_webDialog && g_webDialog->IsValid()) g_webDialog->Open();
-    return kNoErr;
-}
-
-// The web export dialog on the out room's "htmlDialog", and button 6 that opens it.
-void SetUpWebExport(CElement *outRoom)
-{
-    CElement *panel = outRoom ? outRoom->FindByPathName("htmlDialog") : nullptr;
-    if (!g_webDialog) g_webDialog = new (std::nothrow) CWWWDialog;
-    if (g_webDialog && g_webDialog->IsValid()) g_webDialog->Init(panel);
-    if (g_outButtons && g_outButtons->bigButtons[5]) g_outButtons->bigButtons[5]->SetButtonHandler(OnOutWebExport);
+    err = panel ? panel->Setup(container, outMode, 1) : kErrMemory;
+    if (err == kNoErr) return panel;
+    CAppl::Say("rooms", std::string(outMode ? "out" : "in") + " room's buttons: error " + std::to_string(err));
+    delete panel;
+    return nullptr;
 }
 
 } // namespace
@@ -110,6 +50,7 @@ long EnterInRoom(CCFEntryParms *)
     // The in room's own entry (subsystem 4) comes later; it takes the pebble surface as this does.
     CAppl::SaySeamOnce("EnterInRoom");
     if (g_inButtons) g_inButtons->AttachPebbleTable(UnparkPebbleTable());
+    if (CPebbleSysOps *ops = PebbleOps()) ops->UpdatePriorityRange();
     return kNoErr;
 }
 
@@ -123,55 +64,34 @@ long LeaveInRoom(CCFEntryParms *)
 
 long EnterSeqRoom(CCFEntryParms *) { CAppl::SaySeamOnce("EnterSeqRoom"); return kNoErr; }
 long LeaveSeqRoom(CCFEntryParms *) { CAppl::SaySeamOnce("LeaveSeqRoom"); return kNoErr; }
-long EnterOutRoom(CCFEntryParms *) { CAppl::SaySeamOnce("EnterOutRoom"); return kNoErr; }
-
-long LeaveOutRoom(CCFEntryParms *)
-{
-    CAppl::SaySeamOnce("LeaveOutRoom");
-    if (g_outButtons) g_outButtons->CloseActivePanel();
-    if (g_webDialog) g_webDialog->StopTyping();
-    return kNoErr;
-}
 
 void ResetSeqPointerMode() { CAppl::SaySeamOnce("SeqPointerMode"); }
 
 long SetUpInRoom(CElement *mapRoom)
 {
-    // Only the button panel and the menus: the pebbles, floater, help and command-line files come with
-    // the in room itself.
+    // Only the button panel, the menus, the scatter placer over the whole surface and the command-line
+    // files: the floater, help, panels, balloon and the loader layer's area come with the in room itself.
     CAppl::SaySeamOnce("SetUpInRoom");
     if (!mapRoom) return kErrNotFound;
     if (!TheMainMenu) CreateMainMenus(mapRoom);
     for (const char *name : {"in room", "seq room", "animate room", "out room"})
         if (CElement *room = mapRoom->FindByPathName(name)) room->SetButtonHandler(RoomButton);
-    if (!g_inButtons) g_inButtons = MakePanel(mapRoom->FindByPathName("in room"), "inButtonsContainer", 0);
-    return kNoErr;
-}
-
-long SetUpOutRoom(CElement *mapRoom)
-{
-    // Only the button panel with its print and web buttons, the web dialog and the print preview: the
-    // mini TV and the state block come with the out room itself.
-    CAppl::SaySeamOnce("SetUpOutRoom");
-    CElement *outRoom = mapRoom ? mapRoom->FindByPathName("out room") : nullptr;
-    if (!outRoom) return kErrNotFound;
-    if (!g_outButtons) {
-        g_outButtons = MakePanel(outRoom, "outButtonsContainer", 1);
-        if (g_outButtons) {
-            g_outButtons->bigButtons[3]->SetButtonHandler(OnOutPrintSlide);
-            g_outButtons->bigButtons[4]->SetButtonHandler(OnOutPrintAll);
-        }
+    long err = kNoErr;
+    if (!g_inButtons) g_inButtons = MakePanel(mapRoom->FindByPathName("in room|inButtonsContainer"), 0, err);
+    if (!g_scatter) {
+        g_scatter = new (std::nothrow) PebbleScatter;
+        if (!g_scatter) return kErrMemory;
+        g_scatter->Init(PebbleSurfaceElement());
+        SetInRoomScatter(g_scatter);
     }
-    SetUpWebExport(outRoom);
-    CElement *panel = outRoom->FindByPathName("printPreview");
-    if (!panel) return kErrNotFound;
-    CPrintPreview *preview = PrintPreview();
-    return preview ? preview->Init(panel, 0) : kErrMemory;
+    if (COrnashow *app = COrnashow::Ornashow())
+        if (CDragNDrop *receiver = app->DragNDrop())
+            receiver->HandleDroppedFiles_From_StringOfPathnames(nullptr, CDropImport::kCommandLineTag);
+    return kNoErr;
 }
 
 long SaveInRoomState(long) { CAppl::SaySeamOnce("SaveInRoomState"); return kNoErr; }
 long SaveSeqRoomState(long) { CAppl::SaySeamOnce("SaveSeqRoomState"); return kNoErr; }
-long SaveOutRoomState(long) { CAppl::SaySeamOnce("SaveOutRoomState"); return kNoErr; }
 
 void TearDownInRoom()
 {
@@ -179,42 +99,39 @@ void TearDownInRoom()
     delete g_inButtons;
     g_inButtons = nullptr;
     DestroyMainMenus();
+    if (g_scatter) {
+        SetInRoomScatter(nullptr);
+        g_scatter->Clear();
+        delete g_scatter;
+        g_scatter = nullptr;
+    }
 }
 
 void TearDownSeqRoom() { CAppl::SaySeamOnce("TearDownSeqRoom"); }
 
-void TearDownOutRoom()
+long MakeOutButtons(CElement *container)
 {
-    CAppl::SaySeamOnce("TearDownOutRoom");
-    delete g_webDialog;
-    g_webDialog = nullptr;
-    CWWWDialog::SetShown(0);
+    long err = kNoErr;
+    if (!g_outButtons) g_outButtons = MakePanel(container, 1, err);
+    return err;
+}
+
+CImElement *OutButton(long number)
+{
+    return g_outButtons && number >= 1 && number <= 6 ? g_outButtons->bigButtons[number - 1] : nullptr;
+}
+
+void CloseOutPanel()
+{
+    if (g_outButtons) g_outButtons->CloseActivePanel();
+}
+
+void DeleteOutButtons()
+{
     delete g_outButtons;
     g_outButtons = nullptr;
 }
 
-
-long FlattenDesktop(CStack &stack)
-{
-    CAppl::SaySeamOnce("CDesktop");
-    return stack.PushWord(0);
-}
-
-long ExpandDesktop(CStack &stack)
-{
-    CAppl::SaySeamOnce("CDesktop");
-    uint32_t count = 0;
-    if (long err = stack.PopWord(count)) return err;
-    return count == 0 ? kNoErr : kErrBadData;
-}
-
-void DeleteAllPebbles() { CAppl::SaySeamOnce("CDesktop"); }
-void CapturePlacements() { CAppl::SaySeamOnce("CPebbleSysOps"); }
-
-bool MakeSettingsDialog(CElement *) { CAppl::SaySeamOnce("CSettingsDialog2"); return true; }
-bool MakePlaybackShortcuts(CElement *) { CAppl::SaySeamOnce("CPlaybackShortcuts"); return true; }
-bool MakePebbleOperations(CElement *) { CAppl::SaySeamOnce("CPebbleSysOps"); return true; }
-bool MakeDesktop(CElement *) { CAppl::SaySeamOnce("CDesktop"); return true; }
 
 void DeleteRoomObjects() {}
 
@@ -231,7 +148,10 @@ void HidePrintPreview()
 {
     if (CPrintPreview *preview = PrintPreview()) preview->Hide();
 }
-void ClosePlaybackShortcuts() { CAppl::SaySeamOnce("CPlaybackShortcuts::Close"); }
+void ClosePlaybackShortcuts()
+{
+    if (CPlaybackShortcuts *panel = PlaybackShortcuts(); panel && panel->IsShown()) panel->Close();
+}
 bool PrintPreviewExists() { return PrintPreview() != nullptr; }
 
 long PageSetup()

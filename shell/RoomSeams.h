@@ -1,5 +1,5 @@
-// Stand-ins for the rooms' own parts (the in and seq rooms, the out room, and the objects the room data
-// makes for them) until those parts exist.
+// Stand-ins for the rooms' own parts (the in and seq rooms, and the objects the room data makes for them)
+// until those parts exist, and the out room's button panel, which the shell owns.
 //
 // Each does the least that keeps the room system running and says so once through CAppl::SaySeamOnce.
 // The in room and the out room get their button panels here, so the panels work before the rooms do.
@@ -8,45 +8,34 @@
 #include <cstdint>
 
 class CElement;
+class CImElement;
 class CInOutRoomButtons;
-class CStack;
 struct CCFEntryParms;
 
 namespace RoomSeams {
 
-// Enter and leave callbacks of the in, seq and out rooms, called by the map element.
+// Enter and leave callbacks of the in and seq rooms, called by the map element.
 long EnterInRoom(CCFEntryParms *parms);
 long LeaveInRoom(CCFEntryParms *parms);
 long EnterSeqRoom(CCFEntryParms *parms);
 long LeaveSeqRoom(CCFEntryParms *parms);
-long EnterOutRoom(CCFEntryParms *parms);
-long LeaveOutRoom(CCFEntryParms *parms);
 
 // The seq room's pointer mode back to standard.
 void ResetSeqPointerMode();
-// First-time set-up of the in room (below the in room element) and of the out room (below the map).
+// First-time set-up of the in room (below the in room element).
 long SetUpInRoom(CElement *mapRoom);
-long SetUpOutRoom(CElement *mapRoom);
 long SaveInRoomState(long location);
 long SaveSeqRoomState(long location);
-long SaveOutRoomState(long location);
 void TearDownInRoom();
 void TearDownSeqRoom();
-void TearDownOutRoom();
-
-// The desktop's pebbles in the "map room" block: with no pebbles yet, the flatten writes a count of 0
-// and the expand accepts only that. 0, 2 for a count it cannot rebuild, or the stack's code.
-long FlattenDesktop(CStack &stack);
-long ExpandDesktop(CStack &stack);
-// The desktop deletes its pebbles; the pebble operations copy their placements into the pebble records.
-void DeleteAllPebbles();
-void CapturePlacements();
+// The out room's panel on its container, made once (0 or the set-up's code); its big button 1 .. 6, or
+// null; closing what it opened; deleting it.
+long MakeOutButtons(CElement *container);
+CImElement *OutButton(long number);
+void CloseOutPanel();
+void DeleteOutButtons();
 
 // The room data's objects: each answers whether it could be made (all true for now).
-bool MakeSettingsDialog(CElement *panel);
-bool MakePlaybackShortcuts(CElement *panel);
-bool MakePebbleOperations(CElement *surface);
-bool MakeDesktop(CElement *surface);
 void DeleteRoomObjects();
 
 // The show builder (in room) and the print preview (out room) the seventh button opens.

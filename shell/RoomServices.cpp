@@ -1,9 +1,20 @@
 #include "shell/RoomServices.h"
 
 #include "collect/CNanoFilmstrip.h"
+#include "collect/CPebbleInfo.h"
+#include "collect/CPebbleNet.h"
+#include "collect/CPebbleSysOps.h"
 #include "collect/CollectSeams.h"
+#include "collect/PebbleGlobals.h"
 #include "collect/PlayFromSequence.h"
+#include "effects/CPlaybackShortcuts.h"
+#include "effects/CSettingsDialog2.h"
+#include "effects/OutRoom.h"
+#include "effects/OutRoomServices.h"
 #include "effects/WebExportServices.h"
+#include "collect/CMiniTv.h"
+#include "engine/studio/CPlayer.h"
+#include "shell/CGetPutFile.h"
 #include "engine/common/EngineMessages.h"
 #include "engine/studio/CLayoutPage.h"
 #include "engine/studio/CSeqElement.h"
@@ -17,6 +28,7 @@
 #include "shell/SequenceFile.h"
 #include "shell/kit/AppString.h"
 #include "shell/kit/CAskTablet.h"
+#include "shell/kit/CPopUpHelp.h"
 #include "shell/kit/CUITrans.h"
 #include "shell/kit/MainCanvasAccess.h"
 #include "shell/kit/MenuServices.h"
@@ -40,6 +52,52 @@ void RecordTempFile(const CFileSp &spec)
 {
     if (COrnashow *app = COrnashow::Ornashow())
         if (app->TempFiles()) AddTempFile(app->TempFiles(), spec);
+}
+
+bool SettingsDialogShown()
+{
+    CSettingsDialog2 *dialog = SettingsDialog();
+    return dialog && dialog->IsShown();
+}
+
+bool MiniTvShowSlide(long index)
+{
+    CMiniTv *tv = GetOutRoomMiniTv();
+    if (!tv) return false;
+    tv->ShowSlide(index);
+    return true;
+}
+
+bool ShortcutsPanelExists() { return PlaybackShortcuts() && PlaybackShortcuts()->root; }
+
+void ShowShortcutsPanel()
+{
+    if (ShortcutsPanelExists()) PlaybackShortcuts()->Show();
+}
+
+void HideShortcutsPanel()
+{
+    if (ShortcutsPanelExists()) PlaybackShortcuts()->Hide();
+}
+
+long PutFile(CFileSp &spec, uint8_t &cancelled, uint8_t &exists, const char *type, const char *extension,
+             const char *filter)
+{
+    CGetPutFile dialog;
+    if (!dialog.IsValid()) return kErrMemory;
+    return dialog.PutFile(spec, cancelled, exists, type, extension, filter);
+}
+
+void SelectAllPebbles(uint8_t select)
+{
+    if (CPebbleSysOps *ops = PebbleOps()) ops->SelectAll(select);
+}
+
+// The name balloon names the picture of the pebble under the pointer.
+CImLink *PebbleLink(CElement *element)
+{
+    CPebbleInfo *info = GetPebbleInfo(element);
+    return info && info->IsValid() ? info->link : nullptr;
 }
 
 void TellText(const std::string &text) { TellOnAskTablet(text.c_str()); }
@@ -105,11 +163,34 @@ void InstallRoomServices()
     CMenuServices menus = MenuServices();
     menus.currentRoom = CurrentRoom;
     menus.requestRoom = RequestRoom;
+    menus.selectAllPebbles = SelectAllPebbles;
     menus.postPanelRefresh = PostPanelRefresh;
     menus.printPreviewExists = RoomSeams::PrintPreviewExists;
     menus.pageSetup = RoomSeams::PageSetup;
     menus.printSlides = RoomSeams::PrintSlides;
+    menus.settingsDialogShown = SettingsDialogShown;
+    menus.miniTvShowSlide = MiniTvShowSlide;
+    menus.showPlaybackShortcuts = ShowShortcutsPanel;
     SetMenuServices(menus);
+    CPopUpName::SetLinkFinder(PebbleLink);
+
+    COutRoomServices out;
+    out.printPreview = PrintPreview;
+    out.settingsDialog = SettingsDialog;
+    out.pathsElement = PathsElement;
+    out.makeButtonPanel = RoomSeams::MakeOutButtons;
+    out.panelButton = RoomSeams::OutButton;
+    out.closeActivePanel = RoomSeams::CloseOutPanel;
+    out.deleteButtonPanel = RoomSeams::DeleteOutButtons;
+    out.putFile = PutFile;
+    out.closeRoomPopups = CloseRoomPopups;
+    SetOutRoomServices(out);
+
+    CPlayerServices player;
+    player.shortcutsPanelExists = ShortcutsPanelExists;
+    player.showShortcutsPanel = ShowShortcutsPanel;
+    player.hideShortcutsPanel = HideShortcutsPanel;
+    SetPlayerServices(player);
 
     CAnimateRoomServices animate = AnimateRoomServices();
     animate.postPlayShow = PostPlayShow;

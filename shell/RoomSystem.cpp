@@ -4,6 +4,7 @@
 #include "collect/CNanoFilmstrip.h"
 #include "effects/AnimateRoom.h"
 #include "effects/EditRoomState.h"
+#include "effects/OutRoom.h"
 #include "engine/studio/CAnimMgr.h"
 #include "engine/common/CFontScanner.h"
 #include "engine/studio/CImTransMgr.h"
@@ -119,9 +120,9 @@ long InitRooms()
     g_appName->SetHeartbeatHandler(AppNameHover);
 
     static const CElEntryProc kEnter[4] = {RoomSeams::EnterInRoom, RoomSeams::EnterSeqRoom, AnimateRoomEnter,
-                                           RoomSeams::EnterOutRoom};
+                                           EnterOutRoom};
     static const CElEntryProc kLeave[4] = {RoomSeams::LeaveInRoom, RoomSeams::LeaveSeqRoom, AnimateRoomLeave,
-                                           RoomSeams::LeaveOutRoom};
+                                           LeaveOutRoom};
     for (int i = 0; i < 4; ++i) {
         g_rooms[i] = g_map->FindByPathName(kRoomNames[i]);
         if (!g_rooms[i]) return kErrNotFound;
@@ -204,11 +205,11 @@ void TermRooms()
     RoomSeams::SaveInRoomState(0);
     RoomSeams::SaveSeqRoomState(0);
     SaveEditRoomState(nullptr);
-    RoomSeams::SaveOutRoomState(0);
+    SaveOutRoomState(nullptr, 0);
 
     RoomSeams::TearDownInRoom();
     RoomSeams::TearDownSeqRoom();
-    RoomSeams::TearDownOutRoom();
+    TearDownOutRoom();
     TearDownAnimateRoom();
 
     delete GetRoomData();

@@ -3,7 +3,7 @@
 
 Writes resources/ornaos/data/roomart/*.png and the resource files ornashow.dat (the main canvas
 "ornashow" and the "splash screen"), sscin.dat and sscout.dat (the show builder's and the print panel's
-resources). The animate room's pieces come from make_animate_art.py. The ask tablet and the background painter keep their own pieces in asktablet.dat and
+resources) and editmenu.dat. The animate room's pieces come from make_animate_art.py, its sound dialog's from make_sound_art.py, the text effects dialog's from make_textfx_art.py. The ask tablet and the background painter keep their own pieces in asktablet.dat and
 background.dat; they are merged into ornashow.dat here, so edit them there and run this again.
 
 One look with the menu art: dark slate panels, thin light rules, soft light-grey marks, one amber accent
@@ -270,6 +270,32 @@ def solid(name, w, h, rgba):
     return png(name, w, h, lambda x, y: rgba)
 
 
+def show_pebble_art(name):
+    """A strip of film with three empty frames; the program draws a slide into each frame's box."""
+    w, h = 118, 33
+    boxes = [(6, 4, 40, 29), (42, 4, 76, 29), (78, 4, 112, 29)]
+
+    def px(x, y):
+        inside = rounded(x, y, w, h, 4)
+        col = mix(SLATE, PANEL, 0.4)
+        for left, top, right, bottom in boxes:
+            if left <= x < right and top <= y < bottom:
+                col = mix(SLATE, RULE, 0.25)
+        if y < 3 or y >= h - 3:
+            col = MARK if (x % 6) in (2, 3) else col
+        return col + (255 * inside,)
+    return png(name, w, h, px)
+
+
+def movie_mark_art(name):
+    """The corner mark of a movie pebble: a tiny frame of film."""
+    def px(x, y):
+        edge = x in (0, 9) or y in (0, 7)
+        hole = y in (1, 6) and x % 3 == 1
+        return (AMBER if edge or hole else SLATE) + (230,)
+    return png(name, 10, 8, px)
+
+
 # ---- the element trees
 
 def image(name, rect, images, **kw):
@@ -452,9 +478,13 @@ def main():
         background = json.load(f)
     with open(os.path.join(DATA, "printpreview.dat")) as f:
         printing = json.load(f)
+    # The out room's mini TV, settings dialog and shortcuts panel: tools/make_outroom_art.py.
+    with open(os.path.join(DATA, "outroom.dat")) as f:
+        outroom = json.load(f)
 
     styles = dict(ask.get("styles", {}))
     styles.update(printing["styles"])
+    styles.update(outroom["styles"])
     styles.update({
         "room title": {"size": 20, "colour": [200, 214, 220, 230]},
         "app name": {"size": 17, "colour": [255, 214, 220, 230]},
@@ -475,6 +505,14 @@ def main():
     animate, animate_images, animate_styles, animate_elements = make_animate_art.animate_room(sys.modules[__name__])
     images.update(animate_images)
     styles.update(animate_styles)
+    import make_sound_art
+    sound_dialog, sound_images, sound_styles, sound_elements = make_sound_art.sound_dialog(sys.modules[__name__])
+    images.update(sound_images)
+    styles.update(sound_styles)
+    import make_textfx_art
+    make_textfx_art.add_to_animate_room(sys.modules[__name__], animate)
+    styles.update(make_textfx_art.STYLES)
+    make_textfx_art.write_editmenu(DATA)
 
     labels = []
     for k, word in enumerate(["IN", "SEQ", "ANIMATE", "OUT"]):
@@ -503,9 +541,9 @@ def main():
         room("in room", "collect", [button_panel("in", IN_LABELS, ICONS[:6], "SHOW BUILDER"), filmstrip(),
                                     container("floater", [0, 0, 60, 60], visible=False)], "in"),
         room("seq room", "sequence", [], "seq"),
-        room("animate room", "animate", animate, "animate"),
+        room("animate room", "animate", animate + [sound_dialog], "animate"),
         room("out room", "output", [button_panel("out", OUT_LABELS, ICONS[6:], "PRINT PREVIEW"), web_dialog(),
-                                    printing["elements"]["printPreview"]], "out"),
+                                    printing["elements"]["printPreview"], outroom["elements"]["mtv"]], "out"),
         pebbles, paths,
     ], positioner=FULL, priority=10, userData=[0, 0, 0, 0], kind="map")
 
@@ -546,8 +584,7 @@ def main():
 
     canvas = {"kind": "canvas", "name": "ornashow", "fillDesktop": True, "fill": [255, 20, 24, 32], "children": [
         bg_element, gradient, rooms, top, progress, backdrop, credits, blackout, ask_holder,
-        container("settings2", [100, 100, 400, 500], visible=False),
-        container("playbackShortcuts", [100, 100, 400, 500], visible=False),
+        outroom["elements"]["settings2"], outroom["elements"]["playbackShortcuts"],
     ]}
     splash = {"kind": "canvas", "name": "splash screen", "fillDesktop": True, "fill": [255, 12, 14, 20], "children": [
         image("splash", [150, 160, 450, 640], [splash_art("splash.png", 480, 300)], positioner={"anchor": [0.5, 0.5]},
@@ -555,6 +592,17 @@ def main():
             text("splash line", [190, 0, 220, 480], "slide shows from your pictures", "splash text", origin=[240, 18], align="center"),
             container("progress bar", [250, 60, 262, 420], fill=[255, 60, 70, 88])]),
     ]}
+
+    # Pebbles: the thumbnail of a picture, movie or page ("in pebble", fitted by the program) and a show's
+    # first three slides ("show pebble"). The program copies the shadow into each pebble's record.
+    shadow = {"offset": [1, 2], "softness": 2, "opacity": 0.6}
+    glow = {"radius": 2, "colour": [255] + list(AMBER)}
+    pebble_elements = {
+        "in pebble": image("in pebble", [0, 0, 24, 32], [], shadow=shadow, glow=glow, deferChildren=True,
+                           children=[image("movie mark", [2, 2, 10, 12], [movie_mark_art("movie_mark.png")])]),
+        "show pebble": image("show pebble", [0, 0, 33, 118], [show_pebble_art("show_pebble.png")],
+                             shadow=shadow, glow=glow),
+    }
 
     ornashow = {
         "format": "vorn-resources", "version": 1,
@@ -564,7 +612,8 @@ def main():
             "pr strings": ["processing, please wait..."],
         },
         "images": images, "styles": styles,
-        "elements": dict({"murv gradient": gradient, "printText": printing["elements"]["printText"]}, **animate_elements),
+        "elements": dict({"murv gradient": gradient, "printText": printing["elements"]["printText"]},
+                         **animate_elements, **sound_elements, **pebble_elements, **make_textfx_art.ELEMENTS),
         "canvases": {"ornashow": canvas, "splash screen": splash},
     }
     with open(os.path.join(DATA, "ornashow.dat"), "w") as f:

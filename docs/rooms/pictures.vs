@@ -1,4 +1,10 @@
-# Run from docs/rooms: VORN_BACKEND=offscreen VORN_SCRIPT=pictures.vs ../../build/vornstudio
+# Run from docs/rooms, with a fresh state folder so the desktop starts empty:
+#   ../../build/tools/make_drop_files /tmp/vorn-drop
+#   XDG_STATE_HOME=$(mktemp -d) VORN_BACKEND=offscreen VORN_SCRIPT=pictures.vs ../../build/vornstudio
+# The in room shows the pebbles of five dropped files (a JPEG, a PNG, a BMP, a movie and a show page),
+# piled and selected.
+wait 300
+drop /tmp/vorn-drop/beach.jpg /tmp/vorn-drop/tree.png /tmp/vorn-drop/house.bmp /tmp/vorn-drop/clip.avi /tmp/vorn-drop/title.shp
 wait 300
 move 550 170
 wait 100
@@ -11,7 +17,6 @@ click 624 24
 wait 300
 click 734 24
 wait 300
-shot out-room.png
 click 404 24
 wait 300
 quit

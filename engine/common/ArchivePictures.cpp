@@ -3,6 +3,7 @@
 #include "kelvo/core/ByteOrder.h"
 #include "kelvo/core/CSpoolMem.h"
 #include "kelvo/core/ResultCodes.h"
+#include "kelvo/gfx/JpegGuard.h"
 
 #include <algorithm>
 #include <csetjmp>
@@ -224,8 +225,10 @@ bool Decode(DecodeState &st, const uint8_t *bytes, size_t count)
         return false;
     }
     jpeg_create_decompress(&cinfo);
+    JpegGuard guard;
+    InstallJpegGuard(&cinfo, guard);
     jpeg_mem_src(&cinfo, bytes, (unsigned long)count);
-    if (jpeg_read_header(&cinfo, TRUE) != JPEG_HEADER_OK) {
+    if (jpeg_read_header(&cinfo, TRUE) != JPEG_HEADER_OK || !JpegHeaderAcceptable(&cinfo)) {
         jpeg_destroy_decompress(&cinfo);
         return false;
     }

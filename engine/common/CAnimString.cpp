@@ -341,11 +341,11 @@ long CAnimString::ComputeBounds(CiRect &G, CiRect &S)
     return kNoErr;
 }
 
-long CAnimString::DrawGlyphs(CImage &target)
+long CAnimString::DrawGlyphs(CImage &target, C2iVector at)
 {
     for (size_t i = 0; i < CharCount(); ++i) {
         CAnimChar *c = Char(i);
-        const int32_t px = NearestInt(c->x), py = NearestInt(c->y);
+        const int32_t px = Sum(NearestInt(c->x), at.x), py = Sum(NearestInt(c->y), at.y);
         CImage *picture = c->shadow ? c->shadow : c->glyph;   // the shadow already holds the glyph
         if (!picture) continue;
         CSgStSaver keep(picture);
@@ -356,11 +356,11 @@ long CAnimString::DrawGlyphs(CImage &target)
     return kNoErr;
 }
 
-long CAnimString::DrawGlyphsTinted(CImage &target, uint32_t colour)
+long CAnimString::DrawGlyphsTinted(CImage &target, uint32_t colour, C2iVector at)
 {
     for (size_t i = 0; i < CharCount(); ++i) {
         CAnimChar *c = Char(i);
-        const int32_t px = NearestInt(c->x), py = NearestInt(c->y);
+        const int32_t px = Sum(NearestInt(c->x), at.x), py = Sum(NearestInt(c->y), at.y);
         if (c->shadow) {
             CSgStSaver keep(c->shadow);
             c->shadow->SetIVsRGB(0);

@@ -69,8 +69,9 @@ public:
     long MeasureLines(const C2Vector &scale);
     long JustifyLines();
     long ComputeBounds(CiRect &glyphRect, CiRect &shadowRect);
-    long DrawGlyphs(CImage &target);
-    long DrawGlyphsTinted(CImage &target, uint32_t colour);
+    // The glyphs with the string's (0, 0) at `at` in the target.
+    long DrawGlyphs(CImage &target, C2iVector at = {});
+    long DrawGlyphsTinted(CImage &target, uint32_t colour, C2iVector at = {});
     void GetLeadingOffset(C2Vector &offset) const;
     void GetShadowOverhang(C2Vector &overhang) const;
 
@@ -84,6 +85,7 @@ public:
     long ReadGlyphs(CImArchive &archive, long id);
     long ReadGlyph(CRefImage *glyph, CImage *shadow, CStack &stack);
 
+    CTextInfo *TextInfo() const { return style; }
     size_t CharCount() const { return chars ? chars->Count() : 0; }
     CAnimChar *Char(size_t i) const { return (*chars)[i]; }
 

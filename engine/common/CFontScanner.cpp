@@ -52,6 +52,23 @@ long CFontScanner::FindFace(const char *name)
     return -1;
 }
 
+long CFontScanner::FallbackFace()
+{
+    // On machines without the two the system names, the stand-ins keep a page's line breaks where they were.
+    for (const char *face : {"Helvetica", "Arial", "Liberation Sans", "DejaVu Sans"})
+        if (long index = FindFace(face); index >= 0) return index;
+    return 0;
+}
+
+const tagLOGFONTA *CFontScanner::FaceRecord(long index)
+{
+    if (!table_ || index < 0 || size_t(index) >= table_->Count()) return nullptr;
+    CHolder hold(table_);
+    if (!hold) return nullptr;
+    // Linux never spools: the entry stays where it is after the hold.
+    return &(*table_)[size_t(index)];
+}
+
 const vornos::CFontFace *CFontScanner::FaceFor(long index, bool bold, bool italic) const
 {
     if (index < 0 || size_t(index) >= list_.Families().size()) return nullptr;

@@ -28,6 +28,12 @@ public:
     long ScanFonts();
     // The first entry whose face name equals the name exactly (case matters); -1, also for no table.
     long FindFace(const char *name);
+    // Where a style without a usable face turns: the first of "Helvetica" and "Arial" the table holds, else
+    // their metric-compatible stand-ins ("Liberation Sans", then "DejaVu Sans"), else entry 0 (also for an
+    // empty table).
+    long FallbackFace();
+    // The record of entry index; null for an index outside the table or when the table cannot be held.
+    const tagLOGFONTA *FaceRecord(long index);
 
     CSpoolDynTable<tagLOGFONTA> *Table() { return table_; }
     size_t Count() const { return table_ ? table_->Count() : 0; }

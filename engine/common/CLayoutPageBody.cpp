@@ -98,6 +98,15 @@ long CLayoutPageBody::DeleteElement(CElem *element)
     return kNoErr;
 }
 
+void CLayoutPageBody::RemoveElement(CElem *element)
+{
+    for (size_t i = 0; i < elements_.Count(); ++i)
+        if (elements_[i] == element) {
+            elements_.Remove(i);
+            return;
+        }
+}
+
 long CLayoutPageBody::DeleteAllElements()
 {
     for (size_t i = elements_.Count(); i-- > 0;) delete elements_[i];

@@ -46,6 +46,8 @@ public:
     long ElementCount() const { return long(elements_.Count()); }
     long AppendElement(CElem *element);
     long DeleteElement(CElem *element);
+    // Takes the element out of the table without deleting it: it is the caller's now.
+    void RemoveElement(CElem *element);
     long DeleteAllElements();
     void ReleaseElements();
     long SetElementMarks();

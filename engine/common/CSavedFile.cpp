@@ -162,6 +162,17 @@ long CSavedFile::DeletePendingFiles()
 
 long CSavedFile::QueueForDeletion(const CFileSp &spec) { return pending_.Append(spec) ? kNoErr : kErrMemory; }
 
+bool CSavedFile::UnqueueDeletion(const CFileSp &spec)
+{
+    bool found = false;
+    for (size_t i = pending_.Count(); i-- > 0;)
+        if (pending_[i] == spec) {
+            pending_.RemoveRange(i, 1);
+            found = true;
+        }
+    return found;
+}
+
 // Copies that make image links or save pictures are the authoring program's: engine/studio/SavedFileMedia.
 
 long CSavedFile::CopyFileToMedia(CFileSp &spec, const CFileSp &source)
@@ -245,6 +256,7 @@ long ReadWholeFile(CFile &file, CMemBlock &block)
     if (long rc = file.SetPosition(0)) return rc;
     uint64_t size = 0;
     if (long rc = file.GetSize(size)) return rc;
+    if (size > kMaxShowFileBytes) return kErrBadData;
     if (size > CMemBlock::kMaxSize || block.Resize(size_t(size), false) != kNoErr) return kErrMemory;
     for (size_t done = 0; done < size;) {
         size_t n = size_t(size) - done;

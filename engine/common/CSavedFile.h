@@ -41,6 +41,8 @@ public:
     long DeletePendingFiles();
     // Queues a media-folder file for deletion at the next save; 9 when the queue cannot grow.
     long QueueForDeletion(const CFileSp &spec);
+    // Takes every queued entry of the spec off the queue; true when one was there.
+    bool UnqueueDeletion(const CFileSp &spec);
     size_t PendingCount() const { return pending_.Count(); }
     // The queue itself, so a save can put off the deletions until the new file is in place.
     const CDynTable<CFileSp> &PendingFiles() const { return pending_; }
@@ -79,5 +81,7 @@ long CopyFile(const CFileSp &destination, const CFileSp &source);
 // failure leaves the old file whole. Once renamed into place the rewrite has happened and the result is 0;
 // the file is then reopened for reading and writing, and stays closed when that is refused.
 long RewriteFile(CFile &file, const CMemBlock &block, const char *creator, const char *type);
-// The whole file into the block; -36 when the file ends early.
+// No show can be larger: 100000 slides of the largest record come to under 300 MB.
+inline constexpr uint64_t kMaxShowFileBytes = uint64_t(512) << 20;
+// The whole file into the block; -36 when the file ends early, 2 for a file above kMaxShowFileBytes.
 long ReadWholeFile(CFile &file, CMemBlock &block);

@@ -17,10 +17,6 @@ namespace {
 constexpr long kStringFontMissing = 138;
 constexpr long kStringFontReplacedBy = 139;
 
-// "Helvetica" and "Arial" first, as the system asks; on machines without them, their metric-compatible
-// stand-ins keep a page's line breaks where they were.
-const char *const kFallbackFaces[] = {"Helvetica", "Arial", "Liberation Sans", "DejaVu Sans"};
-
 } // namespace
 
 CTextInfo::CTextInfo() { valid = 1; }
@@ -101,10 +97,7 @@ long CTextInfo::ResolveMissingFont()
     CFontScanner *scanner = GetFontScanner();
     if (!scanner || !scanner->Table()) return kErrNothing;
     const std::string missing = faceName;
-    long index = -1;
-    for (const char *face : kFallbackFaces)
-        if ((index = scanner->FindFace(face)) >= 0) break;
-    if (index < 0) index = 0;
+    const long index = scanner->FallbackFace();
 
     CSpoolDynTable<tagLOGFONTA> *table = scanner->Table();
     std::string replacement;

@@ -32,6 +32,12 @@ public:
     long ResolveMissingFont();
 
     void SetFaceName(const char *name);
+    // The colour becomes the previous one and the new one the colour.
+    void SetColor(uint32_t newColour)
+    {
+        prevColour = colour;
+        colour = newColour;
+    }
 
     int32_t fontIndex = 0, prevFontIndex = 0;
     char faceName[kFaceBytes] = {};

@@ -24,6 +24,7 @@
 #include <cstdint>
 
 class CAnimString;
+class CCoElement;
 class CImArchive;
 class CImage;
 class CStack;
@@ -100,7 +101,7 @@ public:
     // The order below is the one the animation plug-ins were built against; they reach it only through
     // the text access, so it may change with the interface version.
     CiRect rect;
-    CiRect spareRect;               // never stored or read
+    CiRect spareRect;               // the rectangle before the last recorded move; never stored or read
     uint8_t animationsOn = 1;
     uint8_t noOutRecord = 0;
     CAnimator *inAnimator = nullptr;
@@ -136,7 +137,18 @@ public:
     // Replaces the text with the one stored; the rectangle is scaled from 640 x 480 by (sx, sy).
     long ReadItem(CImArchive &archive, long id, uint8_t resolveFonts, uint8_t readGlyphs, float sx, float sy);
 
+    // The rectangle becomes the previous one (spareRect) and the new one the rectangle.
+    void UpdateRect(const CiRect &newRect)
+    {
+        spareRect = rect;
+        rect = newRect;
+    }
+
     CAnimString *text = nullptr;
+    // While the text effects dialog shows the page: the element on screen (not owned), and whether the
+    // element is the dialog's effect sample. Neither is copied, stored or read.
+    CCoElement *element = nullptr;
+    uint8_t sample = 0;
 };
 
 // Each program's animation manager makes the elements' animators; it installs itself once at start.

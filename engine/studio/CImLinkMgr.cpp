@@ -322,17 +322,17 @@ long TermImageLinks()
     return kNoErr;
 }
 
-long LoadLinkImage(CImage *&picture, CImLink *link, uint8_t allowRelocation)
-{
-    return LoadLinkImage(picture, link, allowRelocation, 0, 0);
-}
+namespace {
 
-long LoadLinkImage(CImage *&picture, CImLink *link, uint8_t allowRelocation, int32_t wantW, int32_t wantH)
+// Finds the link's file as LoadLinkImage describes and reads it with load (on the link, or a copy of it
+// that names the file found).
+template <typename Load>
+long LoadFoundLink(CImage *&picture, CImLink *link, uint8_t allowRelocation, Load load)
 {
     picture = nullptr;
     if (!link) return KelvoSetError_(kErrFileNotFound);
     const CFileSp reference = link->FileSpec();
-    if (!reference.IsEmpty() && CFile::Exists(reference) == kNoErr) return link->LoadImage(picture, wantW, wantH);
+    if (!reference.IsEmpty() && CFile::Exists(reference) == kNoErr) return load(*link);
 
     const bool relocate = MayRelocate(allowRelocation);
     CFileSp found;
@@ -346,11 +346,30 @@ long LoadLinkImage(CImage *&picture, CImLink *link, uint8_t allowRelocation, int
     if (!have) return KelvoSetError_(kErrFileNotFound);
     if (relocate) {
         if (long rc = Relink(*link, found)) return rc;
-        return link->LoadImage(picture, wantW, wantH);
+        return load(*link);
     }
     CImLink elsewhere(*link);
     elsewhere.SetFileSpec(found);
-    return elsewhere.LoadImage(picture, wantW, wantH);
+    return load(elsewhere);
+}
+
+} // namespace
+
+long LoadLinkImage(CImage *&picture, CImLink *link, uint8_t allowRelocation)
+{
+    return LoadLinkImage(picture, link, allowRelocation, 0, 0);
+}
+
+long LoadLinkImage(CImage *&picture, CImLink *link, uint8_t allowRelocation, int32_t wantW, int32_t wantH)
+{
+    return LoadFoundLink(picture, link, allowRelocation,
+                         [&](const CImLink &from) { return from.LoadImage(picture, wantW, wantH); });
+}
+
+long LoadLinkImageReduced(CImage *&picture, CImLink *link, uint8_t allowRelocation, int32_t boxW, int32_t boxH)
+{
+    return LoadFoundLink(picture, link, allowRelocation,
+                         [&](const CImLink &from) { return from.LoadImageReduced(picture, boxW, boxH); });
 }
 
 long LoadLinkThumbnail(CImage *&picture, CImLink *link, uint8_t allowRelocation)

@@ -63,6 +63,9 @@ long TermImageLinks();
 long LoadLinkImage(CImage *&picture, CImLink *link, uint8_t allowRelocation = 1);
 // The same, decoded and fitted inside wantW x wantH with its aspect kept (0 x 0: the whole picture).
 long LoadLinkImage(CImage *&picture, CImLink *link, uint8_t allowRelocation, int32_t wantW, int32_t wantH);
+// The same, decoded no larger than its fit inside boxW x boxH needs and not resampled
+// (CImLink::LoadImageReduced); the caller fits it.
+long LoadLinkImageReduced(CImage *&picture, CImLink *link, uint8_t allowRelocation, int32_t boxW, int32_t boxH);
 // The link's thumbnail (100 pixels). A missing file is looked for in the open show's media folder, or,
 // with no show open, in the "images" folder.
 long LoadLinkThumbnail(CImage *&picture, CImLink *link, uint8_t allowRelocation = 1);

@@ -6,6 +6,7 @@
 #include "kelvo/app/CAppl.h"
 #include "kelvo/core/ResultCodes.h"
 
+#include <algorithm>
 #include <memory>
 
 CImPage::CImPage(CImLink *link_, const char *transitionName_, float speed) : link(link_)
@@ -28,8 +29,10 @@ long CImPage::Render(CImage *target, float progress, bool in)
     const bool identity = m00 == 1 && m01 == 0 && m10 == 0 && m11 == 1;
 
     CImage *loaded = nullptr;
+    // Decoded no larger than the page needs; a square box of the longer side covers a turned page too.
+    const int32_t side = std::max(target->Width(), target->Height());
     // Off the main thread a moved file is only read, never relinked: the link table is the main thread's.
-    long err = LoadLinkImage(loaded, link, CAppl::IsMainThread() ? 1 : 0);
+    long err = LoadLinkImageReduced(loaded, link, CAppl::IsMainThread() ? 1 : 0, side, side);
     std::unique_ptr<CImage> picture(loaded);
     if (err != kNoErr) {
         NoteProblem(kStrPageNotRead, link->FileSpec().LeafName());

@@ -65,6 +65,13 @@ public:
     long WriteArchive(CImArchive &archive);
 
     // Background.
+    // The colour becomes the previous one and the new one the page's colour.
+    void SetBackgroundColor(uint32_t colour)
+    {
+        previousBackgroundColour = backgroundColour;
+        backgroundColour = ShowPageColour(colour);
+    }
+    uint32_t BackgroundColor() const { return backgroundColour.Word(); }
     long SetBackgroundImage(const CImage *picture);
     long RemoveBackground(uint8_t keepEntries);
     // Both files are opened first: when either cannot be, the background stays and the result is 1.
@@ -90,6 +97,7 @@ public:
     // No messages at all, whatever the thread (the image library's readers).
     void SetQuiet(bool quiet) { quiet_ = quiet; }
 
+    CImVector previousBackgroundColour;
     CImLink *linkedPicture = nullptr;   // set by the animate room; not owned
     CImage *newBackground = nullptr;
 

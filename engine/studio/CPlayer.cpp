@@ -31,12 +31,8 @@ CPlayerServices g_services;
 // The running playback's baton; main thread only.
 CPlaybackBaton *g_running = nullptr;
 
-bool ShortcutsPanelExists()
-{
-    if (g_services.shortcutsPanelExists) return g_services.shortcutsPanelExists();
-    CAppl::SaySeamOnce("CPlaybackShortcuts (no playback shortcuts panel)");
-    return false;
-}
+// The program installs the panel's hooks; without them there is no panel.
+bool ShortcutsPanelExists() { return g_services.shortcutsPanelExists && g_services.shortcutsPanelExists(); }
 
 void FadeOutAllSounds()
 {

@@ -25,8 +25,8 @@ class CImTransMgr;
 class CPage;
 class CShow;
 
-// What playback asks of parts of the program built elsewhere. Left null, each does the least and says so
-// once: there is no playback shortcuts panel.
+// What playback asks of the program around it: the playback shortcuts panel, whether it exists, showing
+// and hiding it. Left null, there is no panel.
 struct CPlayerServices {
     bool (*shortcutsPanelExists)() = nullptr;
     void (*showShortcutsPanel)() = nullptr;

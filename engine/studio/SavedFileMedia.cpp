@@ -31,12 +31,17 @@ long SavePictureToMedia(CSavedFile &show, CImLink *&link, CImLink *picture)
     if (!picture) return kErrBadData;
     CFileSp spec;
     if (long rc = show.MakeMediaName(spec, picture->FileSpec(), 1)) return rc;
+    // The target's size comes from the header; the picture is then decoded no larger than the target needs.
+    int32_t w = 0, h = 0;
+    const C2iVector declared = picture->ImageSize();
+    const bool sized =
+        declared.x > 0 && declared.y > 0 && CSavedFile::MediaPictureSize(declared.x, declared.y, w, h) == kNoErr;
     CImage *loaded = nullptr;
-    if (long rc = LoadLinkImage(loaded, picture)) return rc;
+    if (long rc = sized ? LoadLinkImageReduced(loaded, picture, 1, w, h) : LoadLinkImage(loaded, picture)) return rc;
     std::unique_ptr<CImage> source(loaded);
     if (!source || !source->IsValid()) return kErrMemory;
-    int32_t w = 0, h = 0;
-    if (long rc = CSavedFile::MediaPictureSize(source->Width(), source->Height(), w, h)) return rc;
+    if (!sized)
+        if (long rc = CSavedFile::MediaPictureSize(source->Width(), source->Height(), w, h)) return rc;
     std::unique_ptr<CImage> target(new (std::nothrow) CImage(w, h));
     if (!target || !target->IsValid()) return kErrMemory;
     const CImVector black{};

@@ -15,6 +15,7 @@
 #include "pixwell/CImLink.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -25,13 +26,17 @@ namespace ShowStream {
 namespace {
 
 CServices g_services;
+std::atomic<long> g_told{0};
 
 } // namespace
 
 void SetServices(const CServices &services) { g_services = services; }
 
+long ToldCount() { return g_told.load(); }
+
 void Tell(long appString)
 {
+    g_told.fetch_add(1);
     std::string text = EngineMessages::AppText(appString);
     if (g_services.askTablet) {
         g_services.askTablet(text);

@@ -56,6 +56,8 @@ struct CServices {
 };
 void SetServices(const CServices &services);
 void Tell(long appString);
+// How many texts the stream has told so far: a caller sees whether a refusal was already explained.
+long ToldCount();
 
 } // namespace ShowStream
 

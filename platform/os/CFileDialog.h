@@ -30,6 +30,7 @@ struct CFileDialogResult {
     long code = 24;                     // 0 chosen, 24 cancelled, another code for a failure
     std::string path;                   // the chosen file (or folder)
     std::string folder;                 // the folder holding it
+    int filterIndex = -1;               // the filter chosen in the dialog, -1 when unknown
 };
 
 // What the multi-select open dialog gives: every chosen file, in order.

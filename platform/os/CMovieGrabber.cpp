@@ -5,6 +5,7 @@
 
 #include "os/MovieCalls.h"
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <mutex>
@@ -243,3 +244,17 @@ long CMovieGrabber::GetFrameDib(int64_t n, std::vector<uint8_t> &dib)
 }
 
 } // namespace vornos
+
+namespace {
+std::atomic<long> g_aviInits{0}, g_aviExits{0};
+}
+
+long AVIFileInit()
+{
+    ++g_aviInits;
+    return 0;
+}
+
+void AVIFileExit() { ++g_aviExits; }
+long AVIFileInitCount() { return g_aviInits.load(); }
+long AVIFileExitCount() { return g_aviExits.load(); }

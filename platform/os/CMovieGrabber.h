@@ -64,3 +64,10 @@ private:
 };
 
 } // namespace vornos
+
+// The movie library's start and end around a run of the authoring program. FFmpeg needs neither, so they
+// only count their calls (tests read the counts).
+long AVIFileInit();
+void AVIFileExit();
+long AVIFileInitCount();
+long AVIFileExitCount();

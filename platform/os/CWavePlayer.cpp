@@ -1,12 +1,14 @@
 #include "os/CWavePlayer.h"
 
 #include "kelvo/app/CTimer.h"
+#include "kelvo/core/RegularFile.h"
 #include "kelvo/core/ResultCodes.h"
 #include "os/CAudioOut.h"
 
 #include "os/SoundCalls.h"
 
-#include <sys/stat.h>
+#include <cstdio>
+#include <cstdlib>
 
 using vornos::Sound;
 
@@ -19,6 +21,14 @@ CWavePlayer &CWavePlayer::Instance()
 void CWavePlayer::Record(WaveRequest request)
 {
     request.timeMs = CTimer::NowMilliSeconds();
+    // Headless runs hear nothing; the trace shows what would have been heard.
+    static const bool trace = std::getenv("VORN_WAVE_TRACE") != nullptr;
+    if (trace) {
+        if (request.kind == WaveRequest::Kind::Play)
+            std::fprintf(stderr, "vorn: wave: play %s (%ld)\n", request.path.c_str(), request.result);
+        else
+            std::fprintf(stderr, "vorn: wave: stop\n");
+    }
     if (requests_.size() >= kMaxRequests) requests_.erase(requests_.begin());
     requests_.push_back(std::move(request));
 }
@@ -32,15 +42,6 @@ void CWavePlayer::ReleaseChunk()
     chunk_ = nullptr;
 }
 
-static long LoadCode(const std::string &path)
-{
-    struct stat facts {};
-    if (path.empty() || stat(path.c_str(), &facts) != 0)
-        return kErrFileNotFound;
-    if (!S_ISREG(facts.st_mode))
-        return kErrFileNotFound;
-    return kErrBadData;
-}
 
 long CWavePlayer::Play(const std::string &path, Options options)
 {
@@ -62,9 +63,12 @@ long CWavePlayer::Play(const std::string &path, Options options)
     if (options.noStop && chunk_ && Sound()->Mix_Playing(CAudioOut::kWaveChannel))
         return finish(kErrBusy);
 
+    // Checked before SDL opens it: a FIFO would hold the open, /dev/zero would be read for ever.
+    if (long rc = CheckRegularFile(path, kMaxFileBytes))
+        return finish(rc);
     Mix_Chunk *loaded = Sound()->Mix_LoadWAV(path.c_str());
     if (!loaded)
-        return finish(LoadCode(path));
+        return finish(IsRegularFile(path) ? kErrBadData : kErrFileNotFound);
 
     ReleaseChunk();
     chunk_ = loaded;

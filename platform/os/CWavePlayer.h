@@ -20,11 +20,16 @@ struct WaveRequest {
 };
 
 // A new play replaces the sound playing, unless noStop is asked, which fails with 17 while a sound
-// plays. A missing file gives -43 and a file SDL cannot read as a wave gives 2; neither plays anything
-// nor disturbs the sound already playing (there is no default sound). WAV files of any common rate,
+// plays. A missing file, or one that is not a regular file (a FIFO, a device, a folder), gives -43; a
+// file above kMaxFileBytes or one SDL cannot read as a wave gives 2; neither plays anything nor disturbs
+// the sound already playing (there is no default sound). WAV files of any common rate,
 // width and channel count are converted to the output's format when loaded.
 class CWavePlayer {
 public:
+    // The whole sound is decoded into memory when it starts: a wave larger than this (about 25 minutes of
+    // CD-quality stereo) is refused before anything is read.
+    static constexpr uint64_t kMaxFileBytes = uint64_t(256) << 20;
+
     struct Options {
         bool loop = false;
         bool noStop = false;

@@ -1,5 +1,6 @@
 #include "pixwell/CImBmpReader.h"
 
+#include "kelvo/core/RegularFile.h"
 #include "kelvo/core/ResultCodes.h"
 
 #include <cerrno>
@@ -34,8 +35,9 @@ long CImBmpReader::ReadHeader(uint8_t headerOnly_)
     if (!readerValid) return KelvoSetError_(kErrState);
     headerOnly = headerOnly_;
     const std::string path = spec.PosixPath();
-    std::unique_ptr<FILE, FileCloser> f(path.empty() ? nullptr : fopen(path.c_str(), "rb"));
-    if (!f) return KelvoSetError_(KelvoWinError_(errno));
+    long opened = kNoErr;
+    std::unique_ptr<FILE, FileCloser> f(OpenRegularStream(path, &opened));
+    if (!f) return KelvoSetError_(opened);
     if (fseek(f.get(), 0, SEEK_END) != 0) return KelvoSetError_(kErrRead);
     long size = ftell(f.get());
     if (size < 0 || uint64_t(size) > kMaxFileBytes) return KelvoSetError_(kErrBadData);

@@ -7,6 +7,7 @@
 
 #include "kelvo/core/CBaseObject.h"
 #include "kelvo/gfx/CImage.h"
+#include "kelvo/gfx/PictureLimits.h"
 #include "kelvo/io/CFileSp.h"
 
 #include <cstdint>
@@ -19,7 +20,7 @@ constexpr uint32_t FourCC(const char (&s)[5])
 }
 
 // Built-in readers refuse pictures above this many pixels before decoding anything.
-inline constexpr uint64_t kReaderMaxPixels = 100'000'000;
+inline constexpr uint64_t kReaderMaxPixels = kMaxPicturePixels;
 
 class CImFile : public CBaseObject {
 public:

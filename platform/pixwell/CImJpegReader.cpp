@@ -1,15 +1,14 @@
 #include "pixwell/CImJpegReader.h"
 
+#include "kelvo/core/RegularFile.h"
 #include "kelvo/core/ResultCodes.h"
+#include "kelvo/gfx/JpegGuard.h"
 #include "pixwell/PictureFit.h"
 
 #include <cerrno>
 #include <csetjmp>
 #include <cstring>
 #include <vector>
-
-#include <jpeglib.h>
-#include <jerror.h>
 
 namespace {
 
@@ -27,22 +26,12 @@ void EmitMessage(j_common_ptr cinfo, int level)
     if (level < 0 && cinfo->err->msg_code == JWRN_JPEG_EOF) ErrorExit(cinfo);
 }
 
-struct ProgressMgr {
-    jpeg_progress_mgr pub;
-};
-
-void ProgressMonitor(j_common_ptr cinfo)
-{
-    auto d = reinterpret_cast<j_decompress_ptr>(cinfo);
-    if (d->input_scan_number > CImJpegReader::kMaxScans) ErrorExit(cinfo);
-}
-
 } // namespace
 
 struct CImJpegReader::Decoder {
     jpeg_decompress_struct cinfo;
     ErrorMgr err;
-    ProgressMgr progress;
+    JpegGuard guard;
     bool created = false, started = false, cmyk = false;
     std::vector<uint8_t> cmykRow;
     std::vector<JSAMPROW> rows;
@@ -52,7 +41,7 @@ CImJpegReader::CImJpegReader(const CFileSp &spec_, long value_) : CImFile(spec_,
 {
     fileType = FourCC("JPEG");
     std::string path = spec.PosixPath();
-    file_ = path.empty() ? nullptr : fopen(path.c_str(), "rb");
+    file_ = OpenRegularStream(path);
     if (!file_) return;
     fileOpen = 1;
     readerValid = 1;
@@ -90,17 +79,16 @@ long CImJpegReader::ReadHeader(uint8_t headerOnly_)
     d.err.pub.error_exit = ErrorExit;
     d.err.pub.output_message = OutputMessage;
     d.err.pub.emit_message = EmitMessage;
-    if (setjmp(d.err.jump)) return Fail(kErrBadData);
+    if (setjmp(d.err.jump)) return Fail(d.guard.cancelled ? kErrCancelled : kErrBadData);
     jpeg_create_decompress(&ci);
     d.created = true;
-    d.progress.pub.progress_monitor = ProgressMonitor;
-    ci.progress = &d.progress.pub;
+    InstallJpegGuard(&ci, d.guard);
     jpeg_stdio_src(&ci, file_);
     if (jpeg_read_header(&ci, TRUE) != JPEG_HEADER_OK) return Fail(kErrBadData);
     origW_ = int32_t(ci.image_width);
     origH_ = int32_t(ci.image_height);
-    if (origW_ <= 0 || origH_ <= 0 || uint64_t(ci.image_width) * ci.image_height > kReaderMaxPixels)
-        return Fail(kErrBadData);
+    // The declared size and the memory it needs are judged before the decoder allocates for it.
+    if (origW_ <= 0 || origH_ <= 0 || !JpegHeaderAcceptable(&ci)) return Fail(kErrBadData);
 
     d.cmyk = ci.jpeg_color_space == JCS_CMYK || ci.jpeg_color_space == JCS_YCCK;
     ci.out_color_space = d.cmyk ? JCS_CMYK : JCS_EXT_BGRA;
@@ -109,15 +97,7 @@ long CImJpegReader::ReadHeader(uint8_t headerOnly_)
     denom_ = 1;
     if (wantW_ > 0 || wantH_ > 0) {
         C2iVector need = FitInside(origW_, origH_, wantW_, wantH_);
-        for (unsigned den : {8u, 4u, 2u}) {
-            ci.scale_denom = den;
-            jpeg_calc_output_dimensions(&ci);
-            if (int32_t(ci.output_width) >= need.x && int32_t(ci.output_height) >= need.y) {
-                denom_ = int32_t(den);
-                break;
-            }
-        }
-        ci.scale_denom = unsigned(denom_);
+        denom_ = int32_t(ChooseJpegScale(&ci, need.x, need.y));
     }
     jpeg_calc_output_dimensions(&ci);
     width = int32_t(ci.output_width);
@@ -142,7 +122,7 @@ long CImJpegReader::ReadLines(char *buffer, int32_t strideBytes)
     if (count > 0 && strideBytes < width * 4) return KelvoSetError_(kErrBadData);
     Decoder &d = *dec_;
     jpeg_decompress_struct &ci = d.cinfo;
-    if (setjmp(d.err.jump)) return Fail(kErrBadData);
+    if (setjmp(d.err.jump)) return Fail(d.guard.cancelled ? kErrCancelled : kErrBadData);
     int32_t done = 0;
     while (done < count) {
         auto out = reinterpret_cast<uint8_t *>(buffer + intptr_t(done) * strideBytes);

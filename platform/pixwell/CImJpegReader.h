@@ -8,9 +8,6 @@
 
 class CImJpegReader : public CImFile {
 public:
-    // Progressive files with more scans than this are refused: each scan re-reads the whole coefficient set.
-    static constexpr int kMaxScans = 100;
-
     CImJpegReader(const CFileSp &spec, long value);
     ~CImJpegReader() override;
 

@@ -152,6 +152,17 @@ long CImLink::LoadImage(CImage *&out, int32_t wantW, int32_t wantH) const
     return LoadInto(spec_, out, wantW, wantH);
 }
 
+long CImLink::LoadImageReduced(CImage *&out, int32_t boxW, int32_t boxH) const
+{
+    out = nullptr;
+    if (spec_.IsEmpty()) return KelvoSetError_(kErrFileNotFound);
+    std::unique_ptr<CImage> picture(new (std::nothrow) CImage);
+    if (!picture) return KelvoSetError_(kErrMemory);
+    if (long rc = LoadPictureReduced(spec_.Text(), *picture, boxW, boxH)) return rc;
+    out = picture.release();
+    return kNoErr;
+}
+
 long CImLink::Thumbnail(CImage *&out, long size, long, long, long, void *, void *, long) const
 {
     out = nullptr;

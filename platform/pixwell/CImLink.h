@@ -49,6 +49,8 @@ public:
     long LoadImageA(CImage *&out) const { return LoadImage(out); }
     // The picture fitted inside wantW x wantH with its aspect kept, decoded no larger than needed.
     long LoadImage(CImage *&out, int32_t wantW, int32_t wantH) const;
+    // The picture at no more than the size a fit inside boxW x boxH needs, not resampled (LoadPictureReduced).
+    long LoadImageReduced(CImage *&out, int32_t boxW, int32_t boxH) const;
     // A picture whose longer side is at most size pixels (never enlarged), aspect kept. The further
     // arguments are the library's options; only the size is looked at.
     long Thumbnail(CImage *&out, long size = kThumbnailSide, long a = 0, long b = 1, long c = 1, void *d = nullptr,
@@ -111,6 +113,16 @@ public:
     static long Flatten(const CImLink &link, uint8_t (&record)[kRecordBytes]);
     // 2 for a kind other than 0 or a path with no NUL in its 512 bytes (the link is then unchanged).
     static long Expand(CImLink &link, const uint8_t (&record)[kRecordBytes]);
+
+    // The library's own save: a dialog offering the link's name as a JPEG (quality 85) or PNG picture,
+    // written through a temporary file renamed into place. The format follows a chosen ".jpg", ".jpeg" or
+    // ".png" ending, else the chosen filter (JPEG when none), whose ending is then added. The further
+    // arguments are the library's options and are not looked at. 0; 24 cancelled (nothing written); 2 for
+    // a missing or empty picture; file codes.
+    static long SaveImageCommon(const CImLink *link, const CImage *image, long options = 0, float hdpi = 0.0f,
+                                float vdpi = 0.0f, long flags = 0, void *dialogParent = nullptr,
+                                void *callback = nullptr, long a = 0, long b = 0, long c = 0,
+                                void *reserved = nullptr);
 
     // On any stack with Push (bytes, n) and Pop (bytes, n) returning codes.
     template <typename Stack>

@@ -1,5 +1,6 @@
 #include "pixwell/CImPngReader.h"
 
+#include "kelvo/core/RegularFile.h"
 #include "kelvo/core/ResultCodes.h"
 #include "kelvo/gfx/CPngFile.h"
 
@@ -20,8 +21,9 @@ long CImPngReader::ReadHeader(uint8_t headerOnly_)
     const std::string path = spec.PosixPath();
     if (headerOnly) {
         // Signature, then the IHDR chunk: length 13, "IHDR", width, height (big-endian).
-        FILE *f = path.empty() ? nullptr : fopen(path.c_str(), "rb");
-        if (!f) return KelvoSetError_(KelvoWinError_(errno));
+        long opened = kNoErr;
+        FILE *f = OpenRegularStream(path, &opened);
+        if (!f) return KelvoSetError_(opened);
         uint8_t h[24];
         size_t got = fread(h, 1, sizeof h, f);
         fclose(f);

@@ -1,5 +1,6 @@
 #include "pixwell/CPixwell_InternalRW.h"
 
+#include "kelvo/core/RegularFile.h"
 #include "kelvo/core/ResultCodes.h"
 #include "pixwell/CImBmpReader.h"
 #include "pixwell/CImJpegReader.h"
@@ -50,7 +51,7 @@ const BuiltIn *BuiltInFor(const CFileSp &spec)
 {
     uint8_t head[8] = {};
     std::string path = spec.PosixPath();
-    if (FILE *f = path.empty() ? nullptr : fopen(path.c_str(), "rb")) {
+    if (FILE *f = OpenRegularStream(path)) {
         size_t got = fread(head, 1, sizeof head, f);
         fclose(f);
         if (got >= 3 && head[0] == 0xff && head[1] == 0xd8 && head[2] == 0xff) return &kJpeg;

@@ -37,6 +37,25 @@ SOUNDS = {
     "nature/Rain.wav": lambda: noise(0.30, 6.0, 2),
     "voices/Hum.wav": lambda: tone([220.0, 330.0, 440.0], 0.30, 3.0),
     "mine/Beep.wav": lambda: tone([1000.0], 0.15, 2.0),
+    # A few more in each folder, so the sound dialog's lists have rows to choose, step and roll dice over.
+    "chimes/Bell.wav": lambda: tone([660.0, 990.0, 1320.0], 0.40, 5.0),
+    "chimes/Gong.wav": lambda: tone([196.0, 293.7], 0.50, 3.0),
+    "chimes/Triangle.wav": lambda: tone([1760.0], 0.35, 6.0),
+    "effects/Knock.wav": lambda: noise(0.08, 40.0, 3),
+    "effects/Swish.wav": lambda: noise(0.25, 12.0, 4),
+    "effects/Zap.wav": lambda: tone([1500.0, 750.0], 0.12, 20.0),
+    "music/Octave.wav": lambda: tone([262.0, 524.0], 0.40, 3.0),
+    "music/Third.wav": lambda: tone([392.0, 494.0], 0.35, 4.0),
+    "music/Chord.wav": lambda: tone([262.0, 330.0, 392.0], 0.45, 3.0),
+    "nature/Wind.wav": lambda: noise(0.50, 2.5, 5),
+    "nature/Drops.wav": lambda: noise(0.20, 25.0, 6),
+    "nature/Bird.wav": lambda: tone([2400.0, 2700.0], 0.20, 9.0),
+    "voices/Ooh.wav": lambda: tone([180.0, 360.0], 0.35, 3.0),
+    "voices/Aah.wav": lambda: tone([240.0, 480.0, 720.0], 0.35, 3.0),
+    "voices/Choir.wav": lambda: tone([220.0, 277.0, 330.0, 440.0], 0.45, 2.5),
+    "mine/Ping.wav": lambda: tone([1800.0], 0.10, 12.0),
+    "mine/Tick.wav": lambda: noise(0.03, 80.0, 7),
+    "mine/Whistle.wav": lambda: tone([1200.0, 1210.0], 0.30, 4.0),
 }
 
 

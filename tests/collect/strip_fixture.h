@@ -36,6 +36,33 @@ inline CElement *Add(CElement *parent, CElement *child, CiRect r)
     return child;
 }
 
+// The sequence strip's elements below parent; the one named in missing is left out.
+inline void BuildStripTree(CElement *parent, const std::string &missing)
+{
+    CElement *strips = Add(parent, new CCoElement("filmstrips"), CiRect(600, 0, 700, 1024));
+    auto maybe = [&](const char *name, CElement *under, CElement *e, CiRect r) -> CElement * {
+        if (missing == name) {
+            delete e;
+            return nullptr;
+        }
+        return Add(under, e, r);
+    };
+    CElement *c = maybe("nano filmstrip container", strips, new CCoElement("nano filmstrip container"),
+                        CiRect(0, 0, 80, 700));
+    if (!c) return;
+    CElement *left = maybe("nano left frame", c, new CImElement("nano left frame"), CiRect(7, 20, 55, 20 + kFrameWidth));
+    if (left) maybe("nano thumb container", left, new CCoElement("nano thumb container"), CiRect(0, 0, 47, 59));
+    maybe("nano right frame", c, new CImElement("nano right frame"), CiRect(7, 640, 55, 700));
+    CElement *lb = maybe("nano left base", c, new CCoElement("nano left base"), CiRect(0, 0, 80, 20));
+    maybe("nano center base", c, new CCoElement("nano center base"), CiRect(0, 20, 80, 620));
+    CElement *rb = maybe("nano right base", c, new CCoElement("nano right base"), CiRect(0, 20 + kBaseGap, 80, 640 + kBaseGap));
+    maybe("nano glue", c, new CImElement("nano glue"), CiRect(0, 0, 60, 4));
+    maybe("drag element", c, new CImElement("drag element"), CiRect(0, 0, 10, 10));
+    maybe("indicator container", c, new CCoElement("indicator container"), CiRect(0, kBaseX, 70, kBaseX + 20));
+    if (lb) maybe("nano left arrow", lb, new CImElement("nano left arrow"), CiRect(0, 0, 20, 20));
+    if (rb) maybe("nano right arrow", rb, new CImElement("nano right arrow"), CiRect(0, 0, 20, 20));
+}
+
 class StripTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -67,31 +94,7 @@ protected:
     }
 
     // The strip's elements; the one named in missing is left out.
-    void BuildTree(CElement *parent, const std::string &missing)
-    {
-        CElement *strips = Add(parent, new CCoElement("filmstrips"), CiRect(600, 0, 700, 1024));
-        auto maybe = [&](const char *name, CElement *under, CElement *e, CiRect r) -> CElement * {
-            if (missing == name) {
-                delete e;
-                return nullptr;
-            }
-            return Add(under, e, r);
-        };
-        CElement *c = maybe("nano filmstrip container", strips, new CCoElement("nano filmstrip container"),
-                            CiRect(0, 0, 80, 700));
-        if (!c) return;
-        CElement *left = maybe("nano left frame", c, new CImElement("nano left frame"), CiRect(7, 20, 55, 20 + kFrameWidth));
-        if (left) maybe("nano thumb container", left, new CCoElement("nano thumb container"), CiRect(0, 0, 47, 59));
-        maybe("nano right frame", c, new CImElement("nano right frame"), CiRect(7, 640, 55, 700));
-        CElement *lb = maybe("nano left base", c, new CCoElement("nano left base"), CiRect(0, 0, 80, 20));
-        maybe("nano center base", c, new CCoElement("nano center base"), CiRect(0, 20, 80, 620));
-        CElement *rb = maybe("nano right base", c, new CCoElement("nano right base"), CiRect(0, 20 + kBaseGap, 80, 640 + kBaseGap));
-        maybe("nano glue", c, new CImElement("nano glue"), CiRect(0, 0, 60, 4));
-        maybe("drag element", c, new CImElement("drag element"), CiRect(0, 0, 10, 10));
-        maybe("indicator container", c, new CCoElement("indicator container"), CiRect(0, kBaseX, 70, kBaseX + 20));
-        if (lb) maybe("nano left arrow", lb, new CImElement("nano left arrow"), CiRect(0, 0, 20, 20));
-        if (rb) maybe("nano right arrow", rb, new CImElement("nano right arrow"), CiRect(0, 0, 20, 20));
-    }
+    void BuildTree(CElement *parent, const std::string &missing) { BuildStripTree(parent, missing); }
 
     CNanoFilmstrip *Create()
     {

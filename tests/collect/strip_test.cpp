@@ -1,5 +1,6 @@
 // The sequence strip: creation and destruction, queries, edits, undo, layout and scrolling.
 #include "strip_fixture.h"
+#include "collect/CPebbleInfo.h"
 
 #include "kelvo/app/CAppl.h"
 

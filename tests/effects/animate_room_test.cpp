@@ -2,6 +2,8 @@
 // page panels it keeps, and the "edit room" block it reads and writes through the persistent store.
 #include "animate_fixture.h"
 
+#include "effects/CTextFxDlg.h"
+
 #include "effects/CTransFav.h"
 #include "effects/EditRoomState.h"
 #include "effects/FavouriteSounds.h"
@@ -189,7 +191,7 @@ TEST_F(Room, AFavouritePickedInTheRoomIsWrittenWithoutUndo)
     EXPECT_EQ(stray.Setup("colour fx"), 14);
 }
 
-TEST_F(Room, TextEffectsOnAMovieSlideTellWhyAndTheComingDialogsBeep)
+TEST_F(Room, TextEffectsOnAMovieSlideTellWhyAndTheOpenTextDialogRefusesTheOthers)
 {
     Enter();
     CImLink movie;
@@ -200,14 +202,20 @@ TEST_F(Room, TextEffectsOnAMovieSlideTellWhyAndTheComingDialogsBeep)
     Slide(0)->link = keep;
     EXPECT_EQ(Count("notify", "Text cannot be added to a movie slide."), 1);
     EXPECT_EQ(DialogMode(), 0);
-    for (const char *button : {"realtime text", "sound fx"}) {
+    // On a picture the text dialog opens over the current slide, and the other buttons then beep.
+    Button("realtime text");
+    EXPECT_EQ(DialogMode(), 16);
+    ASSERT_NE(TextFxDialog(), nullptr);
+    EXPECT_TRUE(TextFxDialog()->root->Visible());
+    for (const char *button : {"in transition", "sound fx"}) {
         const int beeps = Off().BeepCount();
         Button(button);
         EXPECT_EQ(Off().BeepCount(), beeps + 1) << button;
-        EXPECT_EQ(DialogMode(), 0) << button;
+        EXPECT_EQ(DialogMode(), 16) << button;
     }
-    EXPECT_EQ(Count("seam", "CTextFxDlg"), 1);
-    EXPECT_EQ(Count("seam", "CSoundFxDlg"), 1);
+    EXPECT_EQ(Count("seam", "CTextFxDlg"), 0);
+    ASSERT_EQ(TextFxDialog()->Cancel(), 0);
+    EXPECT_EQ(DialogMode(), 0);
 }
 
 TEST_F(Room, APictureThatHasGoneStopsTheRefreshAndLaterPanelsKeepTheirs)

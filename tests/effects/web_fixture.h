@@ -17,8 +17,11 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
+
+extern char **environ;
 
 namespace webtest {
 
@@ -162,6 +165,38 @@ inline long CountColour(const CImage &picture, uint32_t rgb, int tolerance = 40)
             n += near;
         }
     return n;
+}
+
+// Runs the authoring program in the folder on the offscreen back end with the script and the dialogs'
+// replies; its own state and runtime folders are made there and its stderr goes to stderr.txt. The exit
+// status.
+inline int RunStudio(const fs::path &dir, const std::string &script, const std::string &replies)
+{
+    for (const char *d : {"state", "runtime"}) fs::create_directories(dir / d);
+    std::vector<std::string> env = {"VORN_BACKEND=offscreen", "SDL_AUDIODRIVER=dummy", "VORN_SCRIPT=" + script,
+                                    "VORN_DIALOG_REPLIES=" + replies, "XDG_STATE_HOME=" + (dir / "state").string(),
+                                    "XDG_RUNTIME_DIR=" + (dir / "runtime").string()};
+    for (char **e = environ; *e; ++e) {
+        std::string kv = *e;
+        std::string key = kv.substr(0, kv.find('=') + 1);
+        bool ours = false;
+        for (const std::string &mine : env) ours = ours || mine.rfind(key, 0) == 0;
+        if (!ours) env.push_back(kv);
+    }
+    const std::string program = std::string(VORN_BUILD_DIR) + "/vornstudio";
+    const std::string err = (dir / "stderr.txt").string();
+    pid_t pid = ::fork();
+    if (pid == 0) {
+        std::vector<char *> argv{const_cast<char *>(program.c_str()), nullptr}, envp;
+        for (std::string &s : env) envp.push_back(s.data());
+        envp.push_back(nullptr);
+        if (::chdir(dir.c_str()) != 0 || !std::freopen(err.c_str(), "w", stderr)) ::_exit(126);
+        ::execve(program.c_str(), argv.data(), envp.data());
+        ::_exit(127);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
 } // namespace webtest

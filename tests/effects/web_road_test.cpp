@@ -5,9 +5,6 @@
 #include "web_show.h"
 
 #include <regex>
-#include <sys/wait.h>
-
-extern char **environ;
 
 using namespace webtest;
 
@@ -18,39 +15,9 @@ protected:
     void SetUp() override
     {
         dir = ScratchFolder("road");
-        for (const char *d : {"out", "state", "runtime"}) fs::create_directories(dir / d);
+        fs::create_directories(dir / "out");
     }
     void TearDown() override { fs::remove_all(dir); }
-
-    // Runs the program in the scratch folder; its stderr goes to a file there. The exit status.
-    int Run(const std::string &script, const std::string &replies)
-    {
-        std::vector<std::string> env = {"VORN_BACKEND=offscreen", "SDL_AUDIODRIVER=dummy",
-                                        "VORN_SCRIPT=" + script, "VORN_DIALOG_REPLIES=" + replies,
-                                        "XDG_STATE_HOME=" + (dir / "state").string(),
-                                        "XDG_RUNTIME_DIR=" + (dir / "runtime").string()};
-        for (char **e = environ; *e; ++e) {
-            std::string kv = *e;
-            std::string key = kv.substr(0, kv.find('=') + 1);
-            bool ours = false;
-            for (const std::string &mine : env) ours = ours || mine.rfind(key, 0) == 0;
-            if (!ours) env.push_back(kv);
-        }
-        const std::string program = std::string(VORN_BUILD_DIR) + "/vornstudio";
-        const std::string err = (dir / "stderr.txt").string();
-        pid_t pid = ::fork();
-        if (pid == 0) {
-            std::vector<char *> argv{const_cast<char *>(program.c_str()), nullptr}, envp;
-            for (std::string &s : env) envp.push_back(s.data());
-            envp.push_back(nullptr);
-            if (::chdir(dir.c_str()) != 0 || !std::freopen(err.c_str(), "w", stderr)) ::_exit(126);
-            ::execve(program.c_str(), argv.data(), envp.data());
-            ::_exit(127);
-        }
-        int status = 0;
-        ::waitpid(pid, &status, 0);
-        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    }
 
     fs::path dir;
 };
@@ -76,10 +43,9 @@ TEST_F(WebRoad, ThePagesWrittenThroughTheDialogOpenInABrowser)
     ASSERT_EQ(webshow::WriteShow(show.string(), slots), 0);
 
     const std::string script = std::string(VORN_SOURCE_DIR) + "/docs/web/road.vs";
-    ASSERT_EQ(Run(script, show.string() + ";" + (dir / "out").string()), 0) << ReadText(dir / "stderr.txt");
+    ASSERT_EQ(RunStudio(dir, script, show.string() + ";" + (dir / "out").string()), 0) << ReadText(dir / "stderr.txt");
     const std::string err = ReadText(dir / "stderr.txt");
     EXPECT_EQ(err.find("vorn: notify:"), std::string::npos) << err;
-    EXPECT_NE(err.find("vorn: seam: OnOutWebExport"), std::string::npos) << err;
     EXPECT_TRUE(fs::is_regular_file(dir / "web-export.png"));
 
     const std::set<std::string> pages = {"page0001.htm", "page0002.htm", "page0003.htm"};

@@ -26,8 +26,8 @@ inline int Distance(uint32_t a, uint32_t b)
     return d;
 }
 
-// Rawvideo (BGR24) or MJPEG, of frames frames at kFps.
-inline bool WriteAvi(const std::string &path, AVCodecID id, int frames = kFrames)
+// Rawvideo (BGR24) or MJPEG, of frames frames at kFps, kW x kH unless another size is asked for.
+inline bool WriteAvi(const std::string &path, AVCodecID id, int frames = kFrames, int width = kW, int height = kH)
 {
     AVFormatContext *oc = nullptr;
     if (avformat_alloc_output_context2(&oc, nullptr, "avi", path.c_str()) < 0) return false;
@@ -37,8 +37,8 @@ inline bool WriteAvi(const std::string &path, AVCodecID id, int frames = kFrames
     bool ok = st && enc;
     const AVPixelFormat fmt = id == AV_CODEC_ID_RAWVIDEO ? AV_PIX_FMT_BGR24 : AV_PIX_FMT_YUVJ420P;
     if (ok) {
-        enc->width = kW;
-        enc->height = kH;
+        enc->width = width;
+        enc->height = height;
         enc->pix_fmt = fmt;
         enc->time_base = AVRational{1, kFps};
         enc->framerate = AVRational{kFps, 1};
@@ -51,8 +51,8 @@ inline bool WriteAvi(const std::string &path, AVCodecID id, int frames = kFrames
     AVFrame *frame = av_frame_alloc();
     AVPacket *pkt = av_packet_alloc();
     frame->format = fmt;
-    frame->width = kW;
-    frame->height = kH;
+    frame->width = width;
+    frame->height = height;
     ok = ok && av_frame_get_buffer(frame, 0) >= 0;
     auto drain = [&] {
         while (avcodec_receive_packet(enc, pkt) == 0) {
@@ -63,10 +63,10 @@ inline bool WriteAvi(const std::string &path, AVCodecID id, int frames = kFrames
     };
     for (int i = 0; ok && i < frames; ++i) {
         ok = av_frame_make_writable(frame) >= 0;
-        for (int y = 0; ok && y < kH; ++y) {
-            const uint32_t c = y < kH / 2 ? Top(i) : Bottom(i);
+        for (int y = 0; ok && y < height; ++y) {
+            const uint32_t c = y < height / 2 ? Top(i) : Bottom(i);
             const double r = (c >> 16) & 0xFF, g = (c >> 8) & 0xFF, b = c & 0xFF;
-            for (int x = 0; x < kW; ++x) {
+            for (int x = 0; x < width; ++x) {
                 if (fmt == AV_PIX_FMT_BGR24) {
                     uint8_t *p = frame->data[0] + y * frame->linesize[0] + x * 3;
                     p[0] = uint8_t(b), p[1] = uint8_t(g), p[2] = uint8_t(r);

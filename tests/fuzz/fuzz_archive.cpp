@@ -3,6 +3,8 @@
 // The first byte chooses the reader: odd bytes feed the rest to the picture list unpackers, even bytes
 // write it out as a page file that is opened read-only and read every way the player and the editor
 // read one (reserved slots, items of each kind, pictures, animated strings with their glyphs).
+#include "FuzzFiles.h"
+
 #include "engine/common/ArchivePictures.h"
 #include "engine/common/CAnimString.h"
 #include "engine/common/CImArchive.h"
@@ -23,12 +25,7 @@ namespace {
 
 const std::string &ScratchPath()
 {
-    static const std::string path = [] {
-        char name[] = "/tmp/fuzz_archive_XXXXXX";
-        int fd = mkstemp(name);
-        if (fd >= 0) close(fd);
-        return std::string(name);
-    }();
+    static const std::string path = fuzzfiles::Folder() + "/page.shp";
     return path;
 }
 

@@ -1,9 +1,14 @@
-// libFuzzer target: the player's stand-alone show loading, on a show file with its media folder.
+// libFuzzer target: the player's stand-alone show loading, on a show file with its media folder, and the
+// page list a loaded show becomes.
 //
 // The first byte picks how the rest becomes the file: odd bytes give the rest as the whole file; even bytes
 // give the rest as the show stream behind a correct checksum word, so the fuzzer reaches the records.
+#include "FuzzFiles.h"
+
+#include "kelvo/app/CAppl.h"
 #include "kelvo/core/ByteOrder.h"
 #include "player/CSeqElement.h"
+#include "player/CShow.h"
 #include "player/PlayerStrings.h"
 #include "player/ShowLoading.h"
 
@@ -20,7 +25,7 @@ namespace {
 std::string Folder()
 {
     static std::string folder = [] {
-        auto dir = std::filesystem::temp_directory_path() / ("vorn_fuzz_player_" + std::to_string(getpid()));
+        const std::filesystem::path dir = fuzzfiles::Folder();
         std::filesystem::create_directories(dir / "TripMedia");
         std::ofstream(dir / "TripMedia" / "1a.jpg", std::ios::binary) << "\xFF\xD8\xFF\xD9";
         player::SetPlayerStringsPath((dir / "no-strings.dat").string());
@@ -50,7 +55,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     player::SlideTable table(nullptr, 0, 32);
     player::ShowFlags flags;
     CFileSp spec(path);
-    player::LoadStandAloneShow(&spec, table, flags);
+    // A show that loads becomes its page list, as the player goes on to build it.
+    if (player::LoadStandAloneShow(&spec, table, flags) == 0) player::CShow show(table, "Dissolve", 640, 480, spec);
     player::DeleteSlides(table);
+    // What the loader said is kept for tests; here it would only grow, and a run that ends with more
+    // blocks than it began with makes libFuzzer look for leaks after every input.
+    CAppl::ClearSaid();
     return 0;
 }

@@ -1,6 +1,6 @@
 # The show stream reader's fuzz target and its seed shows, written by the program's own writer. Included
-# from tests/fuzz/CMakeLists.txt when VORN_FUZZ is on (clang); scripts/fuzz.sh builds the whole tree with
-# the sanitizers, so the engine library it links is instrumented.
+# from tests/fuzz/CMakeLists.txt when VORN_FUZZ is on (clang); the whole tree is then built with the
+# fuzzer's coverage instrumentation, so the engine library counts towards the target's coverage.
 if(TARGET vorn_engine)
   add_executable(fuzz_show_stream ${CMAKE_CURRENT_LIST_DIR}/fuzz_show_stream.cpp)
   target_compile_options(fuzz_show_stream PRIVATE -fsanitize=fuzzer)

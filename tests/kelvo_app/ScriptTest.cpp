@@ -15,7 +15,8 @@
 
 TEST(ScriptParse, RefusesBadLinesWithTheLineNumber) {
     const char *bad[] = {"wait", "wait -5", "key", "key Nope", "key A meta", "move 1", "click 1 2 left",
-                         "shot", "jump 3", "quit now", "press x 2"};
+                         "shot", "jump 3", "quit now", "press x 2", "release 1 2 shift",
+                         "click 1 2 shift right", "press 1 2 meta"};
     for (const char *line : bad) {
         SCOPED_TRACE(line);
         CScriptDriver d;
@@ -26,7 +27,8 @@ TEST(ScriptParse, RefusesBadLinesWithTheLineNumber) {
     CScriptDriver d;
     std::string error;
     EXPECT_EQ(d.Parse("wait 10\nkey F12 shift control option\nkey pagedown\ntext hé llo\nmove 1 2\n"
-                      "press 3 4 right\nrelease 3 4\nclick 5 6\ndrop /a /b\nshot x.png\nquit\n", error), 0)
+                      "press 3 4 right\nrelease 3 4\nclick 5 6\nclick 5 6 right shift control option\n"
+                      "press 7 8 option\ndrop /a /b\nshot x.png\nquit\n", error), 0)
         << error;
 }
 
@@ -50,6 +52,29 @@ TEST_F(ScriptFeedTest, CommandsAreFedAtPumpsOnTheDrivenClock) {
     app.onProcess = [&] { if (app.passes > 100000) app.Stop(); };
     app.Run();
     EXPECT_EQ(app.stopCalls, 1);
+}
+
+// A modified click keeps its modifiers through the wait after it; a press keeps them until its release.
+TEST_F(ScriptFeedTest, ModifiersAreHeldForTheClickAndThePress) {
+    std::string path = testing::TempDir() + "modifiers.script";
+    std::ofstream(path) << "click 10 20 shift control\nwait 100\npress 30 40 option\nwait 100\nrelease 30 40\n"
+                           "wait 10\n";
+    std::string error;
+    ASSERT_EQ(Off().LoadScript(path, error), 0) << error;
+    Off().LoopStarted();
+    // The click is over at the first pump, but Shift and Control are still down while the wait runs.
+    EXPECT_FALSE(CPlatform::ButtonDown());
+    EXPECT_TRUE(CPlatform::ShiftDown());
+    EXPECT_TRUE(CPlatform::ControlDown());
+    EXPECT_FALSE(CPlatform::OptionDown());
+    CTimer::DelayMilliSeconds(101);
+    EXPECT_FALSE(CPlatform::ShiftDown());
+    EXPECT_FALSE(CPlatform::ControlDown());
+    EXPECT_TRUE(CPlatform::ButtonDown());
+    EXPECT_TRUE(CPlatform::OptionDown());
+    CTimer::DelayMilliSeconds(101);
+    EXPECT_FALSE(CPlatform::ButtonDown());
+    EXPECT_FALSE(CPlatform::OptionDown());
 }
 
 // A script that ends in a wait lets the program run for that long before it is told to quit.

@@ -2,6 +2,9 @@
 
 #include "kelvo/core/ResultCodes.h"
 
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <set>
@@ -157,4 +160,81 @@ TEST_F(FileTest, ReplaceContentsKeepsOldFileOnFailure)
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), {}), 1);   // no temporary left over
     ASSERT_EQ(CFile::ReplaceContents(Path("doc"), "new!", 4), kNoErr);
     EXPECT_EQ(Read("doc"), "new!");
+}
+
+TEST_F(FileTest, ReplacingKeepsTheModeTheOwnerAndTheLink)
+{
+    namespace fs = std::filesystem;
+    const mode_t umaskWas = umask(022);
+    Write("private", "old");
+    ASSERT_EQ(chmod(Path("private").c_str(), 0600), 0);
+    Write("target", "old");
+    fs::create_symlink("target", Path("link"));
+    fs::create_symlink(Path("absent"), Path("dangling"));
+    const struct {
+        const char *leaf;      // what the save names
+        const char *written;   // the file that must hold the new bytes
+        mode_t mode;
+    } cases[] = {{"private", "private", 0600}, {"link", "target", 0644}, {"dangling", "absent", 0644},
+                 {"new", "new", 0644}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.leaf);
+        ASSERT_EQ(CFile::ReplaceContents(Path(c.leaf), "new!", 4), kNoErr);
+        EXPECT_EQ(Read(c.written), "new!");
+        struct stat st {};
+        ASSERT_EQ(stat(Path(c.written).c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, c.mode);
+    }
+    umask(umaskWas);
+    EXPECT_TRUE(fs::is_symlink(Path("link")));
+    EXPECT_TRUE(fs::is_symlink(Path("dangling")));
+    EXPECT_EQ(fs::read_symlink(Path("link")), "target");
+    // Only root can keep another user's ownership.
+    if (geteuid() == 0) {
+        ASSERT_EQ(chown(Path("private").c_str(), 4321, 4322), 0);
+        ASSERT_EQ(CFile::ReplaceContents(Path("private"), "again", 5), kNoErr);
+        struct stat st {};
+        ASSERT_EQ(stat(Path("private").c_str(), &st), 0);
+        EXPECT_EQ(st.st_uid, 4321u);
+        EXPECT_EQ(st.st_gid, 4322u);
+        EXPECT_EQ(st.st_mode & 07777, 0600u);
+    }
+    // Something other than a regular file is not replaced by one.
+    ASSERT_EQ(mkfifo(Path("fifo").c_str(), 0600), 0);
+    EXPECT_EQ(CFile::ReplaceContents(Path("fifo"), "x", 1), kErrAccess);
+    EXPECT_TRUE(fs::is_fifo(Path("fifo")));
+}
+
+TEST_F(FileTest, AKilledSavesTemporaryIsRemovedByTheNextSave)
+{
+    namespace fs = std::filesystem;
+    Write("Trip.sas", "old");
+    // Files of other names beside the show are the user's and stay.
+    for (const char *keep : {"Trip.sas.backup", "Trip.sas.vorn-save-abc", "Other.sas.vorn-save-abcdef"}) Write(keep, "x");
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // The save is killed in the middle of writing its temporary.
+        CFile::SetFaultHook([](CFile::EOp op, const std::string &, size_t &) -> long {
+            if (op == CFile::EOp::kWrite) raise(SIGKILL);
+            return 0;
+        });
+        CFile::ReplaceContents(Path("Trip.sas"), "new contents", 12);
+        _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    std::vector<std::string> left;
+    for (const auto &e : fs::directory_iterator(dir))
+        if (e.path().filename().string().rfind("Trip.sas.vorn-save-", 0) == 0 && e.path().filename().string().size() == 25)
+            left.push_back(e.path().filename().string());
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_EQ(Read("Trip.sas"), "old");
+
+    ASSERT_EQ(CFile::ReplaceContents(Path("Trip.sas"), "new", 3), kNoErr);
+    EXPECT_FALSE(fs::exists(Path(left[0])));
+    EXPECT_EQ(Read("Trip.sas"), "new");
+    for (const char *keep : {"Trip.sas.backup", "Trip.sas.vorn-save-abc", "Other.sas.vorn-save-abcdef"})
+        EXPECT_TRUE(fs::exists(Path(keep))) << keep;
 }

@@ -3,6 +3,8 @@
 #include "kelvo/core/ResultCodes.h"
 #include "kelvo/io/CPersistentStore.h"
 
+#include <sys/stat.h>
+
 #include <cstdlib>
 
 using StoreTest = IoFolder;
@@ -87,6 +89,19 @@ TEST_F(StoreTest, DamagedFileCountsAsEmptyAndIsMovedAsideOnce)
         EXPECT_EQ(store.Get("in room", "CStack", out), kNoErr);
         EXPECT_EQ(store.Get("edit room", "CStack", out), kErrNothing);
     }
+}
+
+TEST_F(StoreTest, AFifoInTheStoresPlaceIsADamagedStoreNotAWait)
+{
+    ASSERT_EQ(mkfifo(Path("store.dat").c_str(), 0600), 0);
+    CPersistentStore store(Path("store.dat"));
+    std::vector<uint8_t> out;
+    EXPECT_EQ(store.Get("edit room", "CStack", out), kErrNothing);
+    uint8_t b = 1;
+    ASSERT_EQ(store.Put("in room", "CStack", &b, 1), kNoErr);
+    EXPECT_TRUE(std::filesystem::is_fifo(Path("store.bad")));
+    EXPECT_TRUE(std::filesystem::is_regular_file(Path("store.dat")));
+    EXPECT_EQ(store.Get("in room", "CStack", out), kNoErr);
 }
 
 TEST_F(StoreTest, FailedWriteKeepsOlderStore)

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -131,6 +132,23 @@ TEST_F(WavePlayer, BadFilesFailQuietlyAndLeaveTheSoundPlaying)
     EXPECT_EQ(player.Play(""), -43);
     EXPECT_TRUE(player.IsPlaying());
     EXPECT_EQ(player.Requests().size(), 5u);
+}
+
+TEST_F(WavePlayer, SpecialAndOversizedFilesAreRefusedBeforeAnythingIsRead)
+{
+    // SDL would block on the FIFO and read /dev/zero for ever; the big file is sparse, so nothing is
+    // written, but its size alone refuses it.
+    ASSERT_EQ(mkfifo((dir_ / "fifo.wav").c_str(), 0600), 0);
+    fs::create_symlink("/dev/zero", dir_ / "zero.wav");
+    fs::copy_file(high_, dir_ / "big.wav");
+    fs::resize_file(dir_ / "big.wav", CWavePlayer::kMaxFileBytes + 1);
+    CWavePlayer &player = CWavePlayer::Instance();
+    ASSERT_EQ(player.Play(low_, {.loop = true}), 0);
+    EXPECT_EQ(player.Play((dir_ / "fifo.wav").string()), -43);
+    EXPECT_EQ(player.Play((dir_ / "zero.wav").string()), -43);
+    EXPECT_EQ(player.Play((dir_ / "big.wav").string()), 2);
+    EXPECT_TRUE(player.IsPlaying());
+    EXPECT_NEAR(player.LoadedSeconds(), 0.2, 0.005);
 }
 
 // A long run keeps only the latest requests: the log cannot grow without end.

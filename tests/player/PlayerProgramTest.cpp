@@ -72,6 +72,13 @@ TEST(CommandLineTest, ThePathBetweenTheQuotes)
             EXPECT_STREQ(spec->Text(), c.path);
         }
     }
+    // A relative path names a file in the working folder, quoted or not.
+    const std::string cwd = std::filesystem::current_path().string();
+    for (const std::string line : {"show/trip.sas", "\"show/trip.sas\""}) {
+        std::unique_ptr<CFileSp> spec(ShowSpecFromCommandLine(line));
+        ASSERT_NE(spec, nullptr) << line;
+        EXPECT_EQ(spec->PosixPath(), cwd + "/show/trip.sas") << line;
+    }
 }
 
 // The help picture's text as its generator lays it out: on every line the keys end before what they do
@@ -141,6 +148,16 @@ TEST_F(PlayerRunTest, AShowOnTheCommandLineLoads)
     }
 }
 
+TEST_F(PlayerRunTest, ARelativePathIsTakenInTheWorkingFolder)
+{
+    std::filesystem::create_directories(Path("show"));
+    std::string show = WriteShow("show/trip.sas", true);
+    PlayerRun run = Player("show/trip.sas", "cancel");
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(run.Says(kLoaded)) << run.err;
+    EXPECT_FALSE(run.Says("vorn: notify:")) << run.err;
+}
+
 TEST_F(PlayerRunTest, AMissingFileIsToldOnceAndTheDialogFollows)
 {
     std::string good = WriteShow("Trip.sas", true);
@@ -149,9 +166,10 @@ TEST_F(PlayerRunTest, AMissingFileIsToldOnceAndTheDialogFollows)
     EXPECT_EQ(run.Count(kMissing), 1u) << run.err;
     EXPECT_TRUE(run.Says(kLoaded)) << run.err;
 
-    // Cancelling the dialog ends the program; a short name opens the dialog without a word.
+    // Cancelling the dialog ends the program, with a failing status since nothing was played; a short
+    // name opens the dialog without a word.
     run = Player("a.sa", "cancel");
-    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.status, 1);
     EXPECT_FALSE(run.Says("vorn: notify:")) << run.err;
     EXPECT_FALSE(run.Says(kLoaded));
 }
@@ -216,14 +234,16 @@ TEST_F(PlayerRunTest, ShowsWithMissingOrUnreadablePictures)
     }
 }
 
-TEST_F(PlayerRunTest, AFolderOrAJunkFileIsADamagedShow)
+TEST_F(PlayerRunTest, AFolderIsAMissingShowAndAJunkFileADamagedOne)
 {
     const std::string good = WriteShow("Trip.sas", true);
     testshow::Write(Path("Junk.sas"), {1, 2, 3, 4, 5, 6, 7, 8});
-    // A folder on the command line, then a junk file chosen in the dialog, then a good show.
+    // A folder on the command line (no show file: told as a missing one), then a junk file chosen in the
+    // dialog, then a good show.
     PlayerRun run = Player(Dir(), Path("Junk.sas") + ";" + good);
     EXPECT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(run.Count("vorn: notify: The filmstrip has been corrupted."), 2u) << run.err;
+    EXPECT_EQ(run.Count(kMissing), 1u) << run.err;
+    EXPECT_EQ(run.Count("vorn: notify: The filmstrip has been corrupted."), 1u) << run.err;
     EXPECT_EQ(run.Count("vorn: notify:"), 2u) << run.err;
     EXPECT_TRUE(run.Says(kLoaded)) << run.err;
 }

@@ -118,13 +118,13 @@ TEST_F(ShowLoadingTest, RefusedShowsSayWhyOnceAndLeaveTheTableEmpty)
         {"picture not stored", [&] { Slide s = Stored(); s.hasArchived = false; return file(one(s)); },
          kErrBadData, notStored},
         {"link to something other than a file", [&] { Slide s = Stored(); s.archived.kind = 1; return file(one(s)); },
-         kErrBadData, ""},
+         kErrBadData, kCorrupted},
         {"path of 260 characters", [&] { Slide s = Stored(); s.archived.path = std::string(260, 'p'); return file(one(s)); },
-         kErrBadData, ""},
+         kErrBadData, kCorrupted},
         {"path without terminator", [&] { Slide s = Stored(); s.archived.terminated = false; return file(one(s)); },
-         kErrBadData, ""},
+         kErrBadData, kCorrupted},
         {"slide cut short", [&] { Show s; s.slides = {Stored(), Stored()}; s.useOverride = true; s.countOverride = 3; return file(s); },
-         kErrBadData, ""},
+         kErrBadData, kCorrupted},
     };
     for (const RefusedCase &c : cases) {
         SCOPED_TRACE(c.name);
@@ -187,13 +187,14 @@ TEST_F(ShowLoadingTest, EdgesThatStillLoad)
 
 TEST_F(ShowLoadingTest, CountOfExactlyTheLimitIsRead)
 {
-    // 100000 announced slides: the count is taken and the reading runs out of records, not refused.
+    // 100000 announced slides: the count is taken and the reading runs out of records, not refused for the
+    // count; the record that is not there is a damaged show.
     Show show;
     show.slides = {Stored()};
     show.useOverride = true;
     show.countOverride = kMaxSlides;
     EXPECT_EQ(Load(show), kErrBadData);
-    EXPECT_TRUE(Notified().empty());
+    EXPECT_EQ(Notified(), std::vector<std::string>{kCorrupted});
 }
 
 TEST_F(ShowLoadingTest, TimingFromTheFileIsKeptInBounds)

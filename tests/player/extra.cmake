@@ -39,3 +39,7 @@ if(TARGET test_player)
     add_dependencies(test_player vorn_plugins)
   endif()
 endif()
+# The hostile-show runs open each show in the authoring program too.
+if(TARGET test_player AND TARGET vornstudio)
+  add_dependencies(test_player vornstudio vorn_resources)
+endif()

@@ -134,7 +134,7 @@ TEST(ShippedPromptFile, MatchesTheStringTableAndFormats)
         if (std::regex_match(line, m, row))
             table[std::stoi(m[1])] = std::regex_replace(m[2].str(), std::regex(R"(\\\|)"), "|");
     }
-    ASSERT_EQ(table.size(), 74u);
+    ASSERT_EQ(table.size(), 75u);
     for (int n = 0; n < strings.Count(); ++n) {
         std::string text = strings.Text(n);
         auto it = table.find(n);

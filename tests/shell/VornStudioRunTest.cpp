@@ -1,4 +1,8 @@
 // The program itself, run as a separate process on the offscreen back end (and under a display with SDL).
+#include "studio_process.h"
+
+#include "kelvo/gfx/CPngFile.h"
+#include "kelvo/io/CPersistentStore.h"
 #include "os/CSingleInstance.h"
 
 #include <gtest/gtest.h>
@@ -15,95 +19,15 @@
 #include <unistd.h>
 #include <vector>
 
-extern char **environ;
 namespace fs = std::filesystem;
 
 namespace {
 
 const std::vector<std::string> kStartAndQuit = {
-    "CreateDragNDrop", "SeqPointerMode", "CSettingsDialog2", "CPlaybackShortcuts", "CPebbleSysOps", "CDesktop",
-    "SetUpOutRoom", "SetUpInRoom", "CSSCWidget", "AVIFileInit", "EnterInRoom",
-    "AVIFileExit", "SaveInRoomState", "SaveSeqRoomState", "SaveOutRoomState",
-    "TearDownInRoom", "TearDownSeqRoom", "TearDownOutRoom", "DeleteDragNDrop"};
+    "SeqPointerMode", "SetUpInRoom", "CSSCWidget", "EnterInRoom", "SaveInRoomState", "SaveSeqRoomState",
+    "TearDownInRoom", "TearDownSeqRoom"};
 
-class VornStudio : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        dir_ = fs::temp_directory_path() / ("vorn-studio-run-" + std::to_string(::getpid()));
-        fs::create_directories(dir_ / "runtime");
-        fs::create_directories(dir_ / "state");
-        std::ofstream(dir_ / "quit.vs") << "wait 100\nquit\n";
-        env_ = {{"VORN_BACKEND", "offscreen"}, {"VORN_SCRIPT", (dir_ / "quit.vs").string()},
-                {"XDG_RUNTIME_DIR", (dir_ / "runtime").string()}, {"XDG_STATE_HOME", (dir_ / "state").string()},
-                {"SDL_AUDIODRIVER", "dummy"}};
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-
-    // Starts the program with the settings (an empty value removes one); its stderr goes to a file.
-    pid_t Start(const std::vector<std::string> &args, const std::string &errName = "stderr.txt")
-    {
-        std::vector<std::string> envs;
-        for (char **e = environ; *e; ++e) {
-            std::string kv = *e;
-            if (!env_.count(kv.substr(0, kv.find('='))))
-                envs.push_back(kv);
-        }
-        for (const auto &[k, v] : env_)
-            if (!v.empty())
-                envs.push_back(k + "=" + v);
-        std::string program = std::string(VORN_BUILD_DIR) + "/vornstudio";
-        std::string err = (dir_ / errName).string();
-        pid_t pid = ::fork();
-        if (pid == 0) {
-            std::vector<char *> argv{program.data()}, envp;
-            std::vector<std::string> a = args;
-            for (std::string &s : a)
-                argv.push_back(s.data());
-            argv.push_back(nullptr);
-            for (std::string &s : envs)
-                envp.push_back(s.data());
-            envp.push_back(nullptr);
-            if (!std::freopen(err.c_str(), "w", stderr))
-                ::_exit(126);
-            ::execve(program.c_str(), argv.data(), envp.data());
-            ::_exit(127);
-        }
-        return pid;
-    }
-    int Wait(pid_t pid)
-    {
-        int status = 0;
-        ::waitpid(pid, &status, 0);
-        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    }
-    std::string Err(const std::string &name = "stderr.txt")
-    {
-        std::ifstream f(dir_ / name);
-        std::stringstream s;
-        s << f.rdbuf();
-        return s.str();
-    }
-    // The names of the seam lines, in order.
-    static std::vector<std::string> Seams(const std::string &err)
-    {
-        std::vector<std::string> names;
-        std::istringstream in(err);
-        for (std::string line; std::getline(in, line);)
-            if (line.rfind("vorn: seam: ", 0) == 0)
-                names.push_back(line.substr(12));
-        return names;
-    }
-    // Waits, without a time limit of its own (CTest has one), until the text appears in the stderr file.
-    void AwaitLine(const std::string &text, const std::string &name = "stderr.txt")
-    {
-        while (Err(name).find(text) == std::string::npos)
-            ::usleep(2000);
-    }
-
-    fs::path dir_;
-    std::map<std::string, std::string> env_;
-};
+using VornStudio = studio::StudioProcess;
 
 TEST_F(VornStudio, StartsAndQuitsRunningEveryStepInOrder)
 {
@@ -130,7 +54,7 @@ TEST_F(VornStudio, StartsAndQuitsUnderADisplayWithSdl)
     env_["VORN_SCRIPT"] = "";
     env_["VORN_START_TRACE"] = "1";
     pid_t pid = Start({});
-    AwaitLine("vorn: seam: AVIFileInit");   // the last start-up step: the loop runs next
+    AwaitLine("vorn: seam: EnterInRoom");   // the loop's first switch shows the in room
     ::kill(pid, SIGTERM);   // the window system's quit: the application's Stop, then RunEnd
     EXPECT_EQ(Wait(pid), 0);
     EXPECT_EQ(Seams(Err()), kStartAndQuit) << Err();
@@ -209,7 +133,7 @@ TEST_F(VornStudio, ASecondStartHandsItsFilesToTheFirstAndEnds)
 {
     env_["VORN_SCRIPT"] = "";   // the first runs until it is told to end
     pid_t first = Start({}, "first.txt");
-    AwaitLine("vorn: seam: AVIFileInit", "first.txt");
+    AwaitLine("vorn: seam: EnterInRoom", "first.txt");
 
     pid_t second = Start({"/pictures/one.jpg", "two.jpg", "/shows/three.shw"}, "second.txt");
     EXPECT_EQ(Wait(second), 0);
@@ -226,14 +150,18 @@ TEST_F(VornStudio, ASecondStartHandsItsFilesToTheFirstAndEnds)
     ASSERT_NE(two, std::string::npos) << err;
     EXPECT_LT(one, two);
     EXPECT_LT(two, three);
-    EXPECT_NE(err.find("vorn: seam: ShowMaximizedInFront"), std::string::npos);
+    EXPECT_NE(err.find("vorn: backend: window raised"), std::string::npos);
 }
 
 // The splash, then the in room; each label click switches rooms, a picture of each is saved, and the
 // next start finds the "map room" block the first one stored.
 TEST_F(VornStudio, ShowsTheRoomsAndKeepsTheMapRoomBlock)
 {
-    std::ofstream(dir_ / "rooms.vs") << "wait 300\nshot " << (dir_ / "in.png").string()
+    // One picture dropped first: the block then holds one pebble.
+    std::vector<uint32_t> px(40 * 30, 0xFF3060A0u);
+    ASSERT_EQ(SavePng((dir_ / "one.png").string(), px.data(), 40, 30, 40 * 4), 0);
+    std::ofstream(dir_ / "rooms.vs") << "wait 300\ndrop " << (dir_ / "one.png").string()
+                                     << "\nwait 200\nshot " << (dir_ / "in.png").string()
                                      << "\nclick 514 24\nwait 300\nshot " << (dir_ / "seq.png").string()
                                      << "\nclick 624 24\nwait 300\nshot " << (dir_ / "animate.png").string()
                                      << "\nclick 734 24\nwait 300\nshot " << (dir_ / "out.png").string()
@@ -241,8 +169,9 @@ TEST_F(VornStudio, ShowsTheRoomsAndKeepsTheMapRoomBlock)
     env_["VORN_SCRIPT"] = (dir_ / "rooms.vs").string();
     EXPECT_EQ(Wait(Start({})), 0);
     std::string err = Err();
-    // The animate room sets itself up; only the big filmstrip it would make is still to come.
-    for (const char *seam : {"EnterInRoom", "LeaveInRoom", "EnterSeqRoom", "CreateBigFilmstrip", "EnterOutRoom"})
+    // The animate room and the out room set themselves up; only the big filmstrip the animate room would
+    // make is still to come.
+    for (const char *seam : {"EnterInRoom", "LeaveInRoom", "EnterSeqRoom", "CreateBigFilmstrip"})
         EXPECT_NE(err.find(std::string("vorn: seam: ") + seam + "\n"), std::string::npos) << seam;
     std::vector<uintmax_t> sizes;
     for (const char *shot : {"in.png", "seq.png", "animate.png", "out.png"}) {
@@ -257,13 +186,19 @@ TEST_F(VornStudio, ShowsTheRoomsAndKeepsTheMapRoomBlock)
     std::ifstream in(store, std::ios::binary);
     std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_NE(bytes.find("version 0.19"), std::string::npos);
+    auto pebbles = [&] {
+        CPersistentStore kept(store.string());
+        std::vector<uint8_t> block;
+        // The count is the big-endian word under the 64-byte version text.
+        if (kept.Get("map room", "CStack", block) != 0 || block.size() < 68) return -1L;
+        const uint8_t *c = &block[block.size() - 68];
+        return long(uint32_t(c[0]) << 24 | uint32_t(c[1]) << 16 | uint32_t(c[2]) << 8 | c[3]);
+    };
+    EXPECT_EQ(pebbles(), 1);
     env_["VORN_SCRIPT"] = (dir_ / "quit.vs").string();
     EXPECT_EQ(Wait(Start({}, "again.txt")), 0);
-    // A block of the right version is restored: the show starts anew (the new show's steps run), which
-    // the first start, with no block, never did.
-    const std::string newShow = "vorn: seam: CPebbleSysOps::MarkPebblesInShow";
-    EXPECT_EQ(err.find(newShow), std::string::npos);
-    EXPECT_NE(Err("again.txt").find(newShow), std::string::npos) << Err("again.txt");
+    // A block of the right version is restored: the next start had the pebble, and stored it again.
+    EXPECT_EQ(pebbles(), 1) << Err("again.txt");
 }
 
 } // namespace

@@ -17,6 +17,8 @@
 #include "shell/kit/ResourceHelpers.h"
 #include "shell/SequenceFile.h"
 
+#include <sys/stat.h>
+
 #include <deque>
 #include <fstream>
 #include <iterator>
@@ -365,6 +367,72 @@ TEST_F(DocCommands, AFailedSaveLeavesTheOldFileAndTheMediaFolderAsTheyWere)
     EXPECT_STREQ(ShowFileName(), "Trip.sas");
 }
 
+TEST_F(DocCommands, SavingKeepsTheFilesModeAndLinkAndClearsAKilledSavesTemporary)
+{
+    TwoSlides();
+    const fs::path show = dir / "Trip.shw";
+    ASSERT_EQ(SaveAs(show), kNoErr);
+    fs::permissions(show, fs::perms::owner_read | fs::perms::owner_write);
+    // What a save killed before its rename leaves beside the show.
+    const fs::path stale = dir / "Trip.shw.vorn-save-Ab3dE9";
+    WriteBytes(stale, {1, 2, 3});
+    strip->changed = 1;
+    ASSERT_EQ(SaveShow(0), kNoErr);
+    EXPECT_EQ(fs::status(show).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_FALSE(fs::exists(stale));
+
+    // Opened and saved through a link: the link stays and the file it names is the one written.
+    const fs::path link = dir / "Link.shw";
+    fs::create_symlink(show, link);
+    CFileSp spec(link.string());
+    ASSERT_EQ(OpenShow(&spec), kNoErr);
+    strip->SlideAt(3)->link = PictureLink("d.png");
+    strip->changed = 1;
+    ASSERT_EQ(SaveShow(0), kNoErr);
+    EXPECT_TRUE(fs::is_symlink(link));
+    std::vector<uint8_t> file = ReadBytes(show);
+    ASSERT_GE(file.size(), ShowStream::kHeaderBytes);
+    EXPECT_EQ(ReadBE32(file.data() + file.size() - ShowStream::kHeaderBytes), 4u);
+}
+
+TEST_F(DocCommands, AFolderOrFifoGivenAsAShowIsAMissingFile)
+{
+    TwoSlides();
+    ASSERT_EQ(SaveAs(dir / "Trip.shw"), kNoErr);
+    fs::create_directory(dir / "Folder.shw");
+    ASSERT_EQ(mkfifo((dir / "Fifo.shw").c_str(), 0600), 0);
+    for (const char *leaf : {"Folder.shw", "Fifo.shw", "Gone.shw"}) {
+        SCOPED_TRACE(leaf);
+        g_told.clear();
+        CFileSp spec((dir / leaf).string());
+        EXPECT_EQ(OpenShow(&spec), kErrFileNotFound);
+        EXPECT_TRUE(g_told.empty());
+        // Chosen in the dialog, each is told as the missing file it is.
+        g_replies.push_back((dir / leaf).string());
+        EXPECT_EQ(OpenShow(nullptr), kErrFileNotFound);
+        EXPECT_EQ(g_told, std::vector<std::string>{Text(DocumentCommands::kStrFileMissing)});
+        EXPECT_STREQ(ShowFileName(), "Trip.shw");
+    }
+}
+
+TEST_F(DocCommands, AStandAloneSaveThatCannotCopyItsMediaSaysSo)
+{
+    TwoSlides();
+    strip->standAlone = 1;
+    // The slide's sound is copied into the media folder, and the disk is full.
+    WriteBytes(dir / "boom.wav", std::vector<uint8_t>(64, 7));
+    CSoundFxData &sound = strip->SlideAt(0)->sound;
+    sound.flags |= CSoundFxData::kSoundSet | CSoundFxData::kWaveFile;
+    sound.file = CFileSp((dir / "boom.wav").string());
+    CFile::SetFaultHook([](CFile::EOp op, const std::string &path, size_t &) -> long {
+        return op == CFile::EOp::kWrite && path.find("TripMedia") != std::string::npos ? kErrDiskFull : kNoErr;
+    });
+    EXPECT_EQ(SaveAs(dir / "Trip.sas"), kErrDiskFull);
+    CFile::SetFaultHook(nullptr);
+    EXPECT_EQ(g_told, std::vector<std::string>{Text(DocumentCommands::kStrCannotWrite)});
+    EXPECT_FALSE(fs::exists(dir / "Trip.sas"));
+}
+
 // One refusal of the file layer during a save: the op, on which path (or every path it begins), and
 // whether only once the new show file has been renamed into place.
 struct SaveFault {
@@ -454,10 +522,17 @@ TEST_F(DocCommands, ADamagedFileIsRefusedAndTheShowStaysAsItWas)
         {"one bit of the checksum", good, kErrBadData, DocumentCommands::kStrBadFile},
         {"two bytes", {1, 2}, kErrBadData, DocumentCommands::kStrBadFile},
         {"version changed", good, kErrBadData, ShowStream::kStrBadVersion},
+        // A checksum that holds over a stream with no slide to read: nothing opens, and the user hears why.
+        {"the header alone", {}, kErrBadData, DocumentCommands::kStrDamagedSlide},
+        {"the header cut", {}, kErrBadData, DocumentCommands::kStrDamagedSlide},
     };
     cases[0].bytes[0] ^= 1;
     cases[2].bytes[cases[2].bytes.size() - 64 + 8] = '1';
-    WriteLE32(cases[2].bytes.data(), ShowChecksum(cases[2].bytes.data(), cases[2].bytes.size()));
+    cases[3].bytes.assign(4, 0);
+    cases[3].bytes.insert(cases[3].bytes.end(), good.end() - long(ShowStream::kHeaderBytes), good.end());
+    cases[4].bytes.assign(4, 0);
+    cases[4].bytes.insert(cases[4].bytes.end(), good.end() - 40, good.end());
+    for (size_t i = 2; i < 5; ++i) WriteLE32(cases[i].bytes.data(), ShowChecksum(cases[i].bytes.data(), cases[i].bytes.size()));
 
     const fs::path damaged = dir / "Damaged.shw";
     for (const Case &c : cases) {

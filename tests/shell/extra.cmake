@@ -2,3 +2,15 @@
 if(TARGET test_shell AND TARGET vornstudio)
   add_dependencies(test_shell vornstudio vorn_resources)
 endif()
+
+# The files the road drops, written into a folder (docs/rooms/pictures.vs uses them).
+if(TARGET vorn_shell)
+  add_executable(make_drop_files ${CMAKE_CURRENT_LIST_DIR}/tools/make_drop_files.cpp)
+  set_target_properties(make_drop_files PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tools)
+  target_link_libraries(make_drop_files PRIVATE vorn_shell vorn_showwriter JPEG::JPEG PkgConfig::FFMPEG)
+endif()
+
+# The drop test pushes SDL's own drop events.
+if(TARGET test_shell)
+  target_link_libraries(test_shell PRIVATE PkgConfig::SDL2)
+endif()

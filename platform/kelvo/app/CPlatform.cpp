@@ -100,6 +100,14 @@ long CPlatform::KeyDownsInQueue() {
     }));
 }
 
+bool CPlatform::KeyDownInQueue(int32_t vk) {
+    PumpInput_();
+    const auto &q = Queue_();
+    return std::any_of(q.begin(), q.end(), [vk](const BackendEvent &e) {
+        return e.kind == BackendEvent::Kind::KeyDown && e.vk == vk;
+    });
+}
+
 void CPlatform::FlushQueue() {
     PumpInput_();
     auto &q = Queue_();

@@ -29,6 +29,8 @@ public:
     // A key press or click queued and not yet dispatched.
     static bool InterruptionInQueue();
     static long KeyDownsInQueue();
+    // A key-down of that key queued and not yet dispatched (a press too short to be seen held).
+    static bool KeyDownInQueue(int32_t vk);
     // Drops the queued key and pointer events.
     static void FlushQueue();
 

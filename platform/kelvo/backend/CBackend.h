@@ -71,4 +71,6 @@ public:
     virtual void ShowPointer(bool shown) = 0;
     virtual bool IsFrontProcess() const = 0;
     virtual bool Minimized() const = 0;
+    // Shows the window maximized and in front (a second start hands its files over to this one).
+    virtual void RaiseWindow() {}
 };

@@ -41,6 +41,21 @@ inline void WriteBEFloat(uint8_t *p, float f)
     WriteBE32(p, w);
 }
 
+// The little-endian records (pebble records) store floats as the little-endian word of their bits.
+inline float ReadLEFloat(const uint8_t *p)
+{
+    uint32_t w = ReadLE32(p);
+    float f;
+    std::memcpy(&f, &w, 4);
+    return f;
+}
+inline void WriteLEFloat(uint8_t *p, float f)
+{
+    uint32_t w;
+    std::memcpy(&w, &f, 4);
+    WriteLE32(p, w);
+}
+
 // A native value to the big-endian word a record stores, and back.
 inline uint32_t ToBE32(uint32_t v) { return KelvoByteFlip_(v); }
 inline uint32_t FromBE32(uint32_t v) { return ToBE32(v); }

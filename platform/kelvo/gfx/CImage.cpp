@@ -214,6 +214,9 @@ void CImage::SetIVsA(uint8_t alpha)
 {
     const uint32_t a = uint32_t(alpha) << 24;
     ForActive(*this, [a](uint32_t &p) { p = (p & 0x00ffffffu) | a; });
+    // A picture made wholly opaque draws the same blended or not; saying so lets drawing pass over
+    // whatever lies under it.
+    if (alpha == 255 && ActiveArea() == TotalArea()) usesAlpha = false;
 }
 
 void CImage::SetIVsRGB(uint32_t rgb)

@@ -1,5 +1,6 @@
 #include "kelvo/gfx/CPngFile.h"
 
+#include "kelvo/core/RegularFile.h"
 #include "kelvo/core/ResultCodes.h"
 
 #include <png.h>
@@ -97,8 +98,9 @@ long EncodePng(FILE *f, const uint32_t *pixels, int32_t w, int32_t h, int32_t st
 
 long LoadPng(const std::string &path, CImage &out)
 {
-    FilePtr f(fopen(path.c_str(), "rb"));
-    if (!f) return KelvoSetError_(KelvoWinError_(errno));
+    long opened = kNoErr;
+    FilePtr f(OpenRegularStream(path, &opened));
+    if (!f) return KelvoSetError_(opened);
     uint8_t sig[8];
     if (fread(sig, 1, 8, f.get()) != 8 || png_sig_cmp(sig, 0, 8) != 0) return KelvoSetError_(kErrBadData);
     ReadState st;

@@ -1,7 +1,9 @@
 #include "kelvo/io/CCmFile.h"
 
 #include "kelvo/core/CMemBlock.h"
+#include "kelvo/core/RegularFile.h"
 #include "kelvo/core/ResultCodes.h"
+#include "kelvo/io/CFile.h"
 #include "kelvo/io/CFileSp.h"
 
 #include <algorithm>
@@ -271,11 +273,13 @@ long CCmFile::Open(long permission, long)
     if (IsOpen()) return kErrState;
     if (permission < 1 || permission > 3) return kErrGeneric;
     bool write = permission != 1;
-    int fd = open(path_.c_str(), (write ? O_RDWR : O_RDONLY) | O_CLOEXEC);
-    if (fd < 0) return OpenError(errno);
+    // The file layer's test seam sees archive opens too.
+    size_t none = 0;
+    if (long code = CFile::Fault(CFile::EOp::kOpen, path_, none)) return code;
+    int fd = -1;
+    if (long code = OpenRegularFile(path_, write ? O_RDWR : O_RDONLY, fd)) return code;
     struct stat st {};
     if (fstat(fd, &st) != 0) { close(fd); return kErrRead; }
-    if (!S_ISREG(st.st_mode)) { close(fd); return kErrBadData; }
     fd_ = fd;
     long code = ReadTable(fd, uint64_t(st.st_size), entries_, tableOffset_, tableBytes_, slot_, generation_);
     if (code != kNoErr) {

@@ -1,8 +1,10 @@
 #include "kelvo/io/CFile.h"
 
 #include "kelvo/core/CMemBlock.h"
+#include "kelvo/core/RegularFile.h"
 #include "kelvo/core/ResultCodes.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <ftw.h>
 #include <sys/stat.h>
@@ -13,6 +15,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <mutex>
+#include <random>
 
 namespace {
 std::atomic<CFile::FaultHook> faultHook{nullptr};
@@ -47,6 +50,70 @@ void MakeTempFolder()
     tempFolder = pattern;
     tempOwner = getpid();
     std::atexit(RemoveTempFolder);
+}
+
+// A save writes NAME.vorn-save-XXXXXX beside the file and renames it over NAME; a name of that form left
+// behind is a save that was killed.
+constexpr const char *kSaveInfix = ".vorn-save-";
+constexpr size_t kSaveRandom = 6;
+constexpr const char *kSaveAlphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+
+std::string LeafOf(const std::string &p)
+{
+    size_t slash = p.rfind('/');
+    return slash == std::string::npos ? p : p.substr(slash + 1);
+}
+
+// The path a chain of symbolic links ends at (which need not exist yet); a loop ends after 40 links.
+std::string FollowLinks(std::string p)
+{
+    for (int hops = 0; hops < 40; ++hops) {
+        struct stat st {};
+        if (lstat(p.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return p;
+        std::string to(size_t(st.st_size > 0 ? st.st_size : 4096) + 1, '\0');
+        ssize_t n = readlink(p.c_str(), to.data(), to.size());
+        if (n <= 0 || size_t(n) >= to.size()) return p;
+        to.resize(size_t(n));
+        p = to[0] == '/' ? to : FolderOf(p) + "/" + to;
+    }
+    return p;
+}
+
+// Opened with O_EXCL and mode 0666, so the umask applies as to any new file.
+int MakeSaveTemporary(const std::string &target, std::string &temp)
+{
+    static std::atomic<uint64_t> counter{0};
+    std::random_device entropy;
+    for (int tries = 0; tries < 64; ++tries) {
+        uint64_t v = (uint64_t(entropy()) << 32 ^ entropy()) + counter.fetch_add(1);
+        std::string suffix(kSaveRandom, 'A');
+        for (char &c : suffix) {
+            c = kSaveAlphabet[v % 62];
+            v /= 62;
+        }
+        temp = target + kSaveInfix + suffix;
+        int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (fd >= 0 || errno != EEXIST) return fd;
+    }
+    errno = EEXIST;
+    return -1;
+}
+
+// Our own regular files of exactly the temporaries' form for this target; nothing else is touched.
+void RemoveStaleSaves(const std::string &target)
+{
+    const std::string prefix = LeafOf(target) + kSaveInfix, folder = FolderOf(target);
+    DIR *dir = opendir(folder.c_str());
+    if (!dir) return;
+    while (dirent *e = readdir(dir)) {
+        const std::string name = e->d_name;
+        if (name.size() != prefix.size() + kSaveRandom || name.compare(0, prefix.size(), prefix) != 0) continue;
+        if (name.find_first_not_of(kSaveAlphabet, prefix.size()) != std::string::npos) continue;
+        const std::string path = folder + "/" + name;
+        struct stat st {};
+        if (lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == geteuid()) ::unlink(path.c_str());
+    }
+    closedir(dir);
 }
 
 long WriteAll(int fd, const uint8_t *p, size_t size, const std::string &path)
@@ -100,8 +167,8 @@ long CFile::Create(const char *, const char *)
     if (posix_.empty()) return kErrFileNotFound;
     size_t none = 0;
     if (long rc = Fault(EOp::kCreate, posix_, none)) return rc;
-    int fd = ::open(posix_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) return KelvoWinError_(errno);
+    int fd = -1;
+    if (long rc = OpenRegularFile(posix_, O_WRONLY | O_CREAT | O_TRUNC, fd)) return rc;
     ::close(fd);
     return kNoErr;
 }
@@ -125,13 +192,8 @@ long CFile::Open(int permission)
     if (posix_.empty()) return kErrFileNotFound;
     size_t none = 0;
     if (long rc = Fault(EOp::kOpen, posix_, none)) return rc;
-    int fd = ::open(posix_.c_str(), flags | O_CLOEXEC);
-    if (fd < 0) return KelvoWinError_(errno);
-    struct stat st;
-    if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
-        ::close(fd);
-        return kErrAccess;
-    }
+    int fd = -1;
+    if (long rc = OpenRegularFile(posix_, flags, fd)) return rc;
     fd_ = fd;
     return kNoErr;
 }
@@ -299,26 +361,37 @@ long CFile::CopyFile(const CFileSp &from, const CFileSp &to)
 long CFile::ReplaceContents(const std::string &posixPath, const void *data, size_t size)
 {
     if (posixPath.empty()) return kErrFileNotFound;
-    std::string temp = posixPath + ".XXXXXX";
+    // Through a symbolic link the file it names is replaced; the link stays.
+    const std::string target = FollowLinks(posixPath);
+    struct stat old {};
+    const bool existed = stat(target.c_str(), &old) == 0;
+    if (existed && !S_ISREG(old.st_mode)) return kErrAccess;
+    RemoveStaleSaves(target);
+    std::string temp;
     size_t none = 0;
-    if (long rc = Fault(EOp::kCreate, temp, none)) return rc;
-    int fd = mkostemp(temp.data(), O_CLOEXEC);
+    if (long rc = Fault(EOp::kCreate, target + kSaveInfix, none)) return rc;
+    int fd = MakeSaveTemporary(target, temp);
     if (fd < 0) return KelvoWinError_(errno);
     long rc = WriteAll(fd, static_cast<const uint8_t *>(data), size, posixPath);
     if (rc == kNoErr) rc = Fault(EOp::kSync, temp, none);
     if (rc == kNoErr && ::fsync(fd) != 0) rc = WriteError(errno);
-    // mkostemp makes the file 0600; a replaced file keeps ordinary permissions.
-    if (rc == kNoErr) fchmod(fd, 0644);
+    // The new file is made 0666 less the umask; a replaced one keeps its owner and mode. Only root may
+    // give a file away, so a changed owner is kept where the system allows it.
+    if (rc == kNoErr && existed) {
+        if ((old.st_uid != geteuid() || old.st_gid != getegid()) && fchown(fd, old.st_uid, old.st_gid) != 0)
+            (void)!fchown(fd, uid_t(-1), old.st_gid);
+        fchmod(fd, old.st_mode & 07777);
+    }
     if (::close(fd) != 0 && rc == kNoErr) rc = WriteError(errno);
     if (rc == kNoErr && (rc = Fault(EOp::kRename, posixPath, none)) == kNoErr &&
-        ::rename(temp.c_str(), posixPath.c_str()) != 0)
+        ::rename(temp.c_str(), target.c_str()) != 0)
         rc = KelvoWinError_(errno);
     if (rc != kNoErr) {
         ::unlink(temp.c_str());
         return rc;
     }
     // The new file is in place: a folder that cannot be flushed now does not undo that.
-    SyncToDisk(FolderOf(posixPath));
+    SyncToDisk(FolderOf(target));
     return kNoErr;
 }
 

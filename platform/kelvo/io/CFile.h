@@ -28,11 +28,12 @@ public:
     // 0 when the file exists, -43 when it is missing.
     static long Exists(const CFileSp &spec);
 
-    // An empty file (an existing one is emptied). The four-character codes are not kept on Linux.
+    // An empty file (an existing one is emptied; a new one gets 0666 less the umask). The four-character
+    // codes are not kept on Linux.
     long Create(const char *creator = "", const char *type = "");
     static long Create(const CFileSp &spec, const char *creator = "", const char *type = "");
 
-    // -43 when missing, -54 when refused.
+    // -43 when missing or not a regular file (a folder, a FIFO, a device), -54 when refused.
     long Open(int permission);
     long Close();
     // Closes the file and deletes it; -43 for a missing file unless the caller says that is fine.
@@ -67,9 +68,12 @@ public:
     // a read that yields nothing before the end is -36.
     static long CopyFile(const CFileSp &from, const CFileSp &to);
 
-    // Writes the bytes to a temporary file in the same folder, flushes it and renames it over path, so a
-    // failure leaves the old file as it was. Once the rename is done the file is replaced and the result is
-    // 0, whether or not the folder could be flushed after it.
+    // Writes the bytes to a temporary file in the same folder (NAME.vorn-save-XXXXXX), flushes it and renames
+    // it over path, so a failure leaves the old file as it was. Once the rename is done the file is replaced
+    // and the result is 0, whether or not the folder could be flushed after it. Through a symbolic link the
+    // file it names is replaced and the link stays; a replaced file keeps its mode and owner, a new one gets
+    // 0666 less the umask; temporaries a killed save left beside the file are removed first. -54 when path
+    // names something other than a regular file.
     static long ReplaceContents(const std::string &posixPath, const void *data, size_t size);
 
     // Flushes a file, or a folder's entries, to the disk; -36 (or -34) when the system refuses.

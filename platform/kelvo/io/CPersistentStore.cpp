@@ -1,6 +1,7 @@
 #include "kelvo/io/CPersistentStore.h"
 
 #include "kelvo/core/ByteOrder.h"
+#include "kelvo/core/RegularFile.h"
 #include "kelvo/core/ResultCodes.h"
 #include "kelvo/io/CFile.h"
 #include "kelvo/io/Crc32.h"
@@ -63,10 +64,11 @@ bool Parse(const std::vector<uint8_t> &f, std::vector<Block> &blocks)
 Load ReadStore(const std::string &path, std::vector<Block> &blocks)
 {
     blocks.clear();
-    FILE *file = std::fopen(path.c_str(), "rbe");
-    if (!file) return errno == ENOENT ? Load::kMissing : Load::kDamaged;
-    std::vector<uint8_t> bytes;
+    // A FIFO or a device in the store's place is refused without being opened for a blocking read.
+    FILE *file = OpenRegularStream(path);
     struct stat st;
+    if (!file) return stat(path.c_str(), &st) != 0 && errno == ENOENT ? Load::kMissing : Load::kDamaged;
+    std::vector<uint8_t> bytes;
     bool ok = fstat(fileno(file), &st) == 0 && S_ISREG(st.st_mode) && uint64_t(st.st_size) <= kMaxFile;
     if (ok) {
         try {

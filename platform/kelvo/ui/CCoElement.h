@@ -14,6 +14,8 @@ public:
     void SetFillColor(const CImVector &colour);
     const CImVector &FillColor() const { return fill_; }
 
+    bool OpaqueArea(CiRect &local) const override;
+
     // A container made from the named resource of env, with its children; null with err_ 13 or 14.
     static CCoElement *CreateFromRes(const std::string &name, CResourceEnv *env);
 

@@ -2,6 +2,7 @@
 
 #include "kelvo/ui/UiError.h"
 #include "kelvo/ui/CCanvas.h"
+#include "kelvo/ui/CChildIndex.h"
 #include "kelvo/ui/CResBuilder.h"
 
 #include <algorithm>
@@ -17,6 +18,7 @@ std::unordered_set<const CElement *> &LiveSet()
 }
 
 CElement *gKeyFocus = nullptr;
+uint64_t gOrderStamps = 0;
 int gDispatchDepth = 0;
 std::vector<CElement *> gDeferred;
 
@@ -48,7 +50,12 @@ CiRect CPositioner::Place(const CiRect &current, int32_t parentW, int32_t parent
     h *= scale.y;
     float x = relPos.x * float(parentW) + anchor.x * (float(parentW) - w) + offset.x;
     float y = relPos.y * float(parentH) + anchor.y * (float(parentH) - h) + offset.y;
-    auto round = [](float v) { return int32_t(v < 0 ? v - 0.5f : v + 0.5f); };
+    // Stored positioners may carry any float: nothing outside a million pixels, and no NaN, reaches an int.
+    auto round = [](float v) {
+        if (!(v == v)) v = 0.0f;
+        v = std::clamp(v, -1.0e6f, 1.0e6f);
+        return int32_t(v < 0 ? v - 0.5f : v + 0.5f);
+    };
     int32_t left = round(x), top = round(y);
     return CiRect(top, left, top + round(h), left + round(w));
 }
@@ -73,10 +80,14 @@ CElement::~CElement()
     if (parent_) {
         auto &sib = parent_->system_.children_;
         sib.erase(std::remove(sib.begin(), sib.end(), this), sib.end());
+        parent_->DrawOrderErase(this);
+        if (parent_->index_) parent_->index_->Remove(this);
         parent_ = nullptr;
     }
     std::vector<CElement *> kids;
     kids.swap(system_.children_);
+    drawOrder_.clear();
+    drawOrderKnown_ = false;
     for (CElement *c : kids) {
         c->parent_ = nullptr;
         delete c;
@@ -118,12 +129,17 @@ long CElement::AddDescendent(CElement *child, long priority, long, CElCustomProc
     for (CElement *a = parent_; a; a = a->parent_)
         if (a == child) return UiFail(kErrBadData);
     if (child->parent_) child->parent_->DestroyDescendent(child, 0, 0);
+    // Appending keeps the children in priority order only when the new one is not below the last.
+    childrenByPriority_ = childrenByPriority_ && (system_.children_.empty() || system_.children_.back()->priority_ <= priority);
     child->priority_ = priority;
+    child->orderStamp_ = ++gOrderStamps;
     if (callback) child->custom_ = callback;
     child->parent_ = this;
     child->mapPage_ = 0;  // a page of one map is not a page of the next parent
     system_.children_.push_back(child);
+    DrawOrderPlace(child);
     child->ApplyPositioner();
+    if (index_) index_->Add(child);
     if (child->Shown()) child->Invalidated(0);
     return kNoErr;
 }
@@ -135,6 +151,8 @@ long CElement::DestroyDescendent(CElement *child, int destroy, long)
     if (it == kids.end()) return UiFail(kErrNotFound);
     if (child->Shown()) child->Invalidated(0);
     kids.erase(it);
+    DrawOrderErase(child);
+    if (index_) index_->Remove(child);
     child->parent_ = nullptr;
     if (destroy) {
         if (CElDispatchScope::Active()) CElDispatchScope::DeferDelete(child);
@@ -169,7 +187,8 @@ long CElement::LastSetupResEnv(CResourceEnv *&env) const
 
 CiRect CElement::PhLocation() const
 {
-    CiRect r = rect_;
+    CiRect r(rect_.top + deltaUpper_.y, rect_.left + deltaUpper_.x, rect_.bottom + deltaLower_.y,
+             rect_.right + deltaLower_.x);
     for (const CElement *a = parent_; a; a = a->parent_) r.Offset(a->rect_.left, a->rect_.top);
     return r;
 }
@@ -178,9 +197,11 @@ void CElement::SetLocation(const CiRect &rect, int redraw)
 {
     bool shown = Shown();
     CiRect before = PhLocation();
+    const CiRect old = rect_;
     int32_t w = rect_.Width(), h = rect_.Height();
     rect_ = rect;
     ApplyPositioner();
+    if (parent_ && parent_->index_ && !(rect_ == old)) parent_->index_->Move(this);
     if (rect_.Width() != w || rect_.Height() != h) {
         Resized();
         ChildrenFollow();
@@ -188,10 +209,19 @@ void CElement::SetLocation(const CiRect &rect, int redraw)
     if (!shown) return;
     CCanvas *canvas = Canvas();
     if (!canvas) return;
-    CiRect area = before;
-    area.Union(PhLocation());
-    if (redraw || canvas->ScreenHeld()) canvas->Repaint(&area);
-    else canvas->Invalidate(&area);
+    // Far moves repaint the two places apart, so a pebble sent across the surface repaints two small
+    // areas rather than everything between them.
+    const CiRect after = PhLocation();
+    CiRect areas[2] = {before, after};
+    int n = 2;
+    if (!before.Intersect(after).IsEmpty() || before.IsEmpty() || after.IsEmpty()) {
+        areas[0].Union(after);
+        n = 1;
+    }
+    for (int i = 0; i < n; ++i) {
+        if (redraw || canvas->ScreenHeld()) canvas->Repaint(&areas[i]);
+        else canvas->Invalidate(&areas[i]);
+    }
 }
 
 void CElement::SetLocation(const C2iVector &topLeft, int redraw)
@@ -214,6 +244,8 @@ void CElement::ApplyPositioner()
 
 void CElement::ChildrenFollow()
 {
+    // The children move with the new size: the grid of their places is made again when next needed.
+    index_.reset();
     for (CElement *c : system_.children_) {
         if (!c->positioner_) continue;
         int32_t w = c->rect_.Width(), h = c->rect_.Height();
@@ -276,23 +308,43 @@ CiRect CElement::KelvoDesktopToLocal(CiRect r) const
     return r;
 }
 
-void CElement::PlaceInParent(size_t fromIndex)
+void CElement::PlaceInParent()
 {
     auto &sib = parent_->system_.children_;
-    sib.erase(sib.begin() + long(fromIndex));
-    // After every sibling of lower or equal priority.
+    const size_t from = size_t(std::find(sib.begin(), sib.end(), this) - sib.begin());
+    if (from == sib.size()) return;
+    // at: one past the last other sibling of lower or equal priority, counted in the whole list.
     size_t at = 0;
-    for (size_t i = 0; i < sib.size(); ++i)
-        if (sib[i]->priority_ <= priority_) at = i + 1;
-    sib.insert(sib.begin() + long(at), this);
+    if (parent_->childrenByPriority_) {
+        // The others are in priority order: count them by halving, each side of the child.
+        auto atOrBelow = [&](size_t lo, size_t hi) {
+            const size_t first = lo;
+            while (lo < hi) {
+                size_t mid = (lo + hi) / 2;
+                if (sib[mid]->priority_ <= priority_) lo = mid + 1;
+                else hi = mid;
+            }
+            return lo - first;
+        };
+        const size_t count = atOrBelow(0, from) + atOrBelow(from + 1, sib.size());
+        if (count > 0) at = (count - 1 < from ? count - 1 : count) + 1;
+    } else {
+        for (size_t i = 0; i < sib.size(); ++i)
+            if (i != from && sib[i]->priority_ <= priority_) at = i + 1;
+    }
+    if (at > from) std::rotate(sib.begin() + long(from), sib.begin() + long(from) + 1, sib.begin() + long(at));
+    else std::rotate(sib.begin() + long(at), sib.begin() + long(from), sib.begin() + long(from) + 1);
 }
 
 void CElement::SetPriority(long priority, int redraw)
 {
+    // Out of the drawing order under its old place first: the order is searched by priority and stamp.
+    if (parent_) parent_->DrawOrderErase(this);
     priority_ = priority;
+    orderStamp_ = ++gOrderStamps;
     if (parent_) {
-        auto &sib = parent_->system_.children_;
-        PlaceInParent(size_t(std::find(sib.begin(), sib.end(), this) - sib.begin()));
+        PlaceInParent();
+        parent_->DrawOrderPlace(this);
     }
     if (Shown()) Invalidated(redraw);
 }
@@ -306,12 +358,35 @@ void CElement::SetHighestPriority(int redraw)
     SetPriority(p, redraw);
 }
 
-std::vector<CElement *> CElement::DrawOrder() const
+const std::vector<CElement *> &CElement::DrawOrder() const
 {
-    std::vector<CElement *> order = system_.children_;
-    std::stable_sort(order.begin(), order.end(),
-                     [](const CElement *a, const CElement *b) { return a->priority_ < b->priority_; });
-    return order;
+    if (!drawOrderKnown_) {
+        drawOrder_ = system_.children_;
+        std::stable_sort(drawOrder_.begin(), drawOrder_.end(),
+                         [](const CElement *a, const CElement *b) { return a->priority_ < b->priority_; });
+        drawOrderKnown_ = true;
+    }
+    return drawOrder_;
+}
+
+void CElement::DrawOrderPlace(CElement *child)
+{
+    if (!drawOrderKnown_) return;
+    // Last of its priority: after every child of lower or equal priority.
+    auto at = std::upper_bound(drawOrder_.begin(), drawOrder_.end(), child->priority_,
+                               [](long p, const CElement *e) { return p < e->priority_; });
+    drawOrder_.insert(at, child);
+}
+
+void CElement::DrawOrderErase(CElement *child)
+{
+    if (!drawOrderKnown_) return;
+    // The order is by priority, then stamp: the child's place is found by halving.
+    auto it = std::lower_bound(drawOrder_.begin(), drawOrder_.end(), child, [](const CElement *a, const CElement *b) {
+        return a->priority_ != b->priority_ ? a->priority_ < b->priority_ : a->orderStamp_ < b->orderStamp_;
+    });
+    if (it == drawOrder_.end() || *it != child) it = std::find(drawOrder_.begin(), drawOrder_.end(), child);
+    if (it != drawOrder_.end()) drawOrder_.erase(it);
 }
 
 bool CElement::Shown() const
@@ -344,7 +419,12 @@ long CElement::SetVisible(bool on, int update)
 long CElement::Show(int update) { return SetVisible(true, update); }
 long CElement::Hide(int update) { return SetVisible(false, update); }
 
-void CElement::Invalidated(int update) { Invalidated(LocalLocation(), update); }
+void CElement::Invalidated(int update)
+{
+    const CiRect r = LocalLocation();
+    Invalidated(CiRect(r.top + deltaUpper_.y, r.left + deltaUpper_.x, r.bottom + deltaLower_.y, r.right + deltaLower_.x),
+                update);
+}
 
 void CElement::Invalidated(const CiRect &localArea, int update)
 {
@@ -366,9 +446,22 @@ void CElement::DrawTree(CImage &dest, const CiRect &clip, C2iVector origin)
 {
     if (!visible_) return;
     CiRect mine = LocalLocation();
+    mine = CiRect(mine.top + deltaUpper_.y, mine.left + deltaUpper_.x, mine.bottom + deltaLower_.y,
+                  mine.right + deltaLower_.x);
     mine.Offset(origin.x, origin.y);
     CiRect c = clip.Intersect(mine).Intersect(dest.TotalArea());
     if (c.IsEmpty()) return;
+    auto hook = [&](long phase) {
+        if (!render_) return;
+        CiRect keepArea = dest.ActiveArea();
+        C2iVector keepOrigin = dest.origin;
+        dest.SetActiveArea(c);
+        dest.origin = origin;
+        render_(this, phase, dest);
+        dest.origin = keepOrigin;
+        dest.SetActiveArea(keepArea);
+    };
+    hook(0);
     if (paint_) {
         CiRect keep = dest.ActiveArea();
         dest.SetActiveArea(c);
@@ -377,23 +470,50 @@ void CElement::DrawTree(CImage &dest, const CiRect &clip, C2iVector origin)
     } else {
         DrawContent(dest, c, origin);
     }
+    // The mask was for this element's own content; its children draw whole (or by a mask of their own).
+    const CDrawMask *mask = CDrawMask::Current();
+    CDrawMask::SetCurrent(nullptr);
     if (inShowMark) {
         // A small light triangle in the top-right corner.
         for (int32_t y = 0; y < 8; ++y)
             for (int32_t x = mine.right - 8 + y; x < mine.right; ++x)
                 if (c.Contains(x, mine.top + y)) dest.At(x, mine.top + y) = 0xFFE0E0E0;
     }
-    for (CElement *child : DrawOrder())
-        child->DrawTree(dest, c, C2iVector{origin.x + child->rect_.left, origin.y + child->rect_.top});
+    hook(1);
+    if (system_.children_.size() >= CChildIndex::kThreshold && CChildIndex::Shortcuts()) {
+        if (!index_) index_ = std::make_unique<CChildIndex>(this);
+        index_->DrawChildren(dest, c, origin);
+        CDrawMask::SetCurrent(mask);
+        hook(2);
+        return;
+    }
+    // By index: the order is the cached one, and the children outside the area are passed over here
+    // (a child's area with its physical delta).
+    const std::vector<CElement *> &order = DrawOrder();
+    for (size_t i = 0; i < order.size(); ++i) {
+        CElement *child = order[i];
+        if (!child->visible_) continue;
+        const int32_t left = origin.x + child->rect_.left, top = origin.y + child->rect_.top;
+        if (left + child->deltaUpper_.x >= c.right || top + child->deltaUpper_.y >= c.bottom ||
+            left + child->rect_.Width() + child->deltaLower_.x <= c.left ||
+            top + child->rect_.Height() + child->deltaLower_.y <= c.top)
+            continue;
+        child->DrawTree(dest, c, C2iVector{left, top});
+    }
+    CDrawMask::SetCurrent(mask);
+    hook(2);
 }
 
 void CElement::DrawContent(CImage &, const CiRect &, C2iVector) {}
 
 void CElement::SetState0(uint8_t value, int redraw)
 {
-    if (state0_ == value) return;
-    state0_ = value;
-    if (Shown()) Invalidated(redraw);
+    const uint8_t old = state0_;
+    if (old != value) {
+        state0_ = value;
+        if (Shown()) Invalidated(redraw);
+    }
+    if (CElStateProc proc = StateCallback()) proc(this, old);
 }
 
 const char *CElement::ListText(const std::string &list, int32_t n) const

@@ -12,6 +12,7 @@
 #include "kelvo/core/Geometry.h"
 #include "kelvo/core/KelvoEvents.h"
 #include "kelvo/gfx/CImage.h"
+#include "kelvo/ui/CDragRecord.h"
 #include "kelvo/ui/CExSysCreation.h"
 #include "kelvo/ui/CPositioner.h"
 
@@ -23,6 +24,7 @@
 
 class CElement;
 class CCanvas;
+class CChildIndex;
 class CResourceEnv;
 
 // A handler claims an event by storing its element into *taken.
@@ -35,6 +37,12 @@ using CElPaintProc = long (*)(CElement *element, int32_t skip, CImage &dest);
 using CElEntryProc = long (*)(CCFEntryParms *parms);
 // The callback AddDescendent and SetCustomCallback keep; the framework never calls it itself.
 using CElCustomProc = long (*)(CElement *element, long message, void *data);
+// Called while the element draws: phase 0 before its own content, 1 after it (before the children), 2 after
+// the children. image is the back buffer, its origin where the element's (0, 0) lands and its active area
+// the part being drawn; both are restored afterwards. The result is not used.
+using CElRenderProc = long (*)(CElement *element, long phase, CImage &image);
+// The state-change callback kept in user data 3: called after every SetState0 with the state before it.
+using CElStateProc = long (*)(CElement *element, uint8_t oldState);
 
 // Wanted-message kinds (CElement::WantMessages).
 enum : uint32_t {
@@ -119,8 +127,11 @@ public:
     long Priority() const { return priority_; }
     void SetPriority(long priority, int redraw = 1);
     void SetHighestPriority(int redraw = 1);
-    // Children in drawing order (lowest priority first; equal priorities in child order).
-    std::vector<CElement *> DrawOrder() const;
+    // Drawing order among equal priorities: the order in which the children took their priority.
+    uint64_t OrderStamp() const { return orderStamp_; }
+    // Children in drawing order (lowest priority first; equal priorities in child order). Kept up to date
+    // as children come, go and change priority, so a redraw in a loop over many children stays cheap.
+    const std::vector<CElement *> &DrawOrder() const;
 
     // ---- showing and drawing
     // Visible is the element's own flag; Shown also needs every ancestor visible and a canvas.
@@ -140,10 +151,30 @@ public:
     // Raised on a root element: showing and hiding change the back buffer only; nothing is presented.
     void SetScreenHold(uint8_t hold) { screenHold_ = hold; }
     uint8_t ScreenHold() const { return screenHold_; }
+    // Raised on a root element: image elements in reverse-render mode take what lies under them into their
+    // picture when they draw, instead of drawing it (CImElement::SetImRendReverse).
+    void SetDrawingFlag(uint8_t on) { drawingFlag_ = on; }
+    uint8_t DrawingFlag() const { return drawingFlag_; }
+    // Grows the rectangle the element draws, repaints and is hit in beyond its location: by upper up and to
+    // the left (negative values grow), by lower down and to the right. Its location stays as it is.
+    void SetPhysicalDelta(C2iVector upper, C2iVector lower) { deltaUpper_ = upper; deltaLower_ = lower; }
+    C2iVector PhysicalDeltaUpper() const { return deltaUpper_; }
+    C2iVector PhysicalDeltaLower() const { return deltaLower_; }
 
     // ---- state and data
     uint8_t State0() const { return state0_; }
+    // Then the state-change callback in user data 3, when SetStateCallback put it there.
     void SetState0(uint8_t value, int redraw = 1);
+    // Puts the callback into user data 3. Any other value stored there later is never called.
+    void SetStateCallback(CElStateProc proc)
+    {
+        stateProc_ = proc;
+        user_[3] = reinterpret_cast<intptr_t>(proc);
+    }
+    CElStateProc StateCallback() const
+    {
+        return stateProc_ && user_[3] == reinterpret_cast<intptr_t>(stateProc_) ? stateProc_ : nullptr;
+    }
     intptr_t UserData(int slot) const { return slot >= 0 && slot < 4 ? user_[slot] : 0; }
     void SetUserData(int slot, intptr_t value) { if (slot >= 0 && slot < 4) user_[slot] = value; }
     void SetLink(CElement *link) { link_ = link; }
@@ -165,6 +196,14 @@ public:
     void SetEnterCallback(CElEntryProc proc) { enter_ = proc; }
     void SetLeaveCallback(CElEntryProc proc) { leave_ = proc; }
     void SetCustomCallback(CElCustomProc proc) { custom_ = proc; }
+    void SetRenderHook(CElRenderProc proc) { render_ = proc; }
+    CElRenderProc RenderHook() const { return render_; }
+    // Drop handling for the framework's element drag (kelvo/ui/CDragRecord.h).
+    void SetDropHandler(CElDropProc proc) { drop_ = proc; }
+    CElDropProc DropHandler() const { return drop_; }
+    // Makes the element's children draggable; the source must outlive the element's use of it (null: none).
+    void SetDragSource(const CDragSource *source) { dragSource_ = source; }
+    const CDragSource *DragSource() const { return dragSource_; }
     CElButtonProc ButtonHandler() const { return button_; }
     CElKeyProc KeyHandler() const { return key_; }
     CElHeartbeatProc HeartbeatHandler() const { return heartbeat_; }
@@ -191,6 +230,10 @@ public:
     void SetPriorityQuietFromRes(long p) { priority_ = p; }
     void SetVisibleQuietFromRes(bool on) { visible_ = on; }
 
+    // The part of the element (local co-ordinates) its own content covers with opaque pixels; false
+    // when it cannot say. Drawing passes over what lies under it there.
+    virtual bool OpaqueArea(CiRect &local) const { (void)local; return false; }
+
 protected:
     // The element's own content, in dest co-ordinates with the element's (0, 0) at origin.
     virtual void DrawContent(CImage &dest, const CiRect &clip, C2iVector origin);
@@ -204,8 +247,13 @@ protected:
 
 private:
     friend class CCanvas;
+    friend class CChildIndex;
     friend class CMapElement;
-    void PlaceInParent(size_t fromIndex);
+    void PlaceInParent();
+    // The cached drawing order follows a child that was added or given a new priority (it is then the
+    // last of its priority in child order), or that left.
+    void DrawOrderPlace(CElement *child);
+    void DrawOrderErase(CElement *child);
     void ChildrenFollow();
     long SetVisible(bool on, int update);
 
@@ -213,13 +261,21 @@ private:
     CiRect rect_;
     CElement *parent_ = nullptr;
     CElSystem system_{this};
+    mutable std::vector<CElement *> drawOrder_;
+    mutable bool drawOrderKnown_ = false;
+    std::unique_ptr<CChildIndex> index_;
+    uint64_t orderStamp_ = 0;
+    bool childrenByPriority_ = true;
+    uint32_t visit_ = 0;               // the grid's last query that found the element   // the child list is in priority order, so places can be found by halving
     CCanvas *canvas_ = nullptr;  // set on root elements only
     long priority_ = 0;
     uint8_t visible_ = 1;
     uint8_t state0_ = 0;
     uint8_t screenHold_ = 0;
+    uint8_t drawingFlag_ = 0;
     uint8_t constructed_ = 0;
     uint8_t mapPage_ = 0;  // one of the pages its map element shows one at a time
+    C2iVector deltaUpper_, deltaLower_;
     uint32_t wanted_ = 0;
     intptr_t user_[4] = {};
     CElement *link_ = nullptr;
@@ -232,6 +288,10 @@ private:
     CElEntryProc enter_ = nullptr;
     CElEntryProc leave_ = nullptr;
     CElCustomProc custom_ = nullptr;
+    CElRenderProc render_ = nullptr;
+    CElStateProc stateProc_ = nullptr;
+    CElDropProc drop_ = nullptr;
+    const CDragSource *dragSource_ = nullptr;
     CResourceEnv *resEnv_ = nullptr;
     const void *resDesc_ = nullptr;
 };

@@ -91,6 +91,26 @@ long CResBuilder::Setup(CResourceEnv *env, const void *descPtr, CElement *e)
         if (d.contains("opacity")) im->SetImOpacity(d["opacity"].get<float>(), 0);
         if (d.value("fitH", false)) im->SetImFitH(1, 0);
         if (d.value("fitV", false)) im->SetImFitV(1, 0);
+        if (d.contains("shadow")) {
+            const json &sh = d["shadow"];
+            CShadowData data;
+            if (sh.contains("offset")) {
+                data.offsetX = sh["offset"][0].get<int32_t>();
+                data.offsetY = sh["offset"][1].get<int32_t>();
+            }
+            data.softness = sh.value("softness", 0);
+            data.opacity = sh.value("opacity", 0.0f);
+            im->SetImShadowData(data, 0);
+            im->ResetImShadow();
+        }
+        if (d.contains("glow")) {
+            const json &gl = d["glow"];
+            CGlowData data;
+            data.radius = gl.value("radius", 0u);
+            if (gl.contains("colour")) data.colour = Colour(gl["colour"]).Word();
+            im->SetImGlowData(data, 0);
+            im->ResetImGlow();
+        }
     }
     if (auto *tx = dynamic_cast<CTxElement *>(e)) {
         if (d.contains("style")) tx->SetTxStyle(MakeStyle(env, d["style"]));

@@ -24,7 +24,9 @@ const std::set<std::string> kTopKeys = {"format", "version", "comment", "stringS
 const std::set<std::string> kElementKeys = {
     "kind", "name", "rect", "fillDesktop", "visible", "priority", "positioner", "userData", "state0",
     "images", "imageIndex", "opacity", "alpha", "fitH", "fitV", "fill", "text", "style", "origin",
-    "align", "wrap", "lists", "children", "deferChildren", "wanted", "comment"};
+    "align", "wrap", "lists", "children", "deferChildren", "wanted", "shadow", "glow", "comment"};
+const std::set<std::string> kShadowKeys = {"offset", "softness", "opacity", "comment"};
+const std::set<std::string> kGlowKeys = {"radius", "colour", "comment"};
 const std::set<std::string> kKinds = {"canvas", "container", "image", "text", "plain", "map"};
 const std::set<std::string> kPositionerKeys = {"relPos", "offset", "relSize", "size", "anchor", "scale", "further"};
 const std::set<std::string> kStyleKeys = {"face", "size", "colour", "comment"};
@@ -169,6 +171,28 @@ struct Checker {
                     return Fail(where + ".images", x.get<std::string>() + " is missing or not a PNG file");
                 }
             }
+        }
+        if (e.contains("shadow")) {
+            const json &sh = e["shadow"];
+            std::string at = where + ".shadow";
+            if (!Keys(sh, kShadowKeys, at)) return false;
+            if (sh.contains("offset")) {
+                const json &o = sh["offset"];
+                if (!o.is_array() || o.size() != 2) return Fail(at + ".offset", "needs [x, y]");
+                for (const json &x : o)
+                    if (!Int(x, at + ".offset", -1024, 1024)) return false;
+            }
+            if (sh.contains("softness") && !Int(sh["softness"], at + ".softness", 0, 1024)) return false;
+            if (sh.contains("opacity") &&
+                !(sh["opacity"].is_number() && sh["opacity"].get<double>() >= 0 && sh["opacity"].get<double>() <= 1))
+                return Fail(at + ".opacity", "not between 0 and 1");
+        }
+        if (e.contains("glow")) {
+            const json &gl = e["glow"];
+            std::string at = where + ".glow";
+            if (!Keys(gl, kGlowKeys, at)) return false;
+            if (gl.contains("radius") && !Int(gl["radius"], at + ".radius", 0, 1024)) return false;
+            if (gl.contains("colour") && !Colour(gl["colour"], at + ".colour")) return false;
         }
         if (e.contains("fill") && !Colour(e["fill"], where + ".fill")) return false;
         if (e.contains("text") && !Text(e["text"], where + ".text")) return false;

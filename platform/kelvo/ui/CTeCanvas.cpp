@@ -132,7 +132,8 @@ bool CTeCanvas::TeKey(CKeyEvent &key)
     if (!TeActive()) return false;
     bool character = key.message == kMsgChar || key.message == kMsgSysChar;
     if (character) {
-        if (key.ch < 32 || key.ch == 127) return false;
+        // A character typed with Control or Command held is a command, never text.
+        if (key.ch < 32 || key.ch == 127 || key.command || key.control) return false;
         ReplaceSelection(std::string(1, char(key.ch)));
         return true;
     }

@@ -66,7 +66,10 @@ void COffscreenBackend::Present(const uint32_t *pixels, int32_t width, int32_t h
     if (!pixels || width <= 0 || height <= 0 || stride < width) return;
     ++presents_;
     // The framework composed into our own frame: it is shown as it stands.
-    if (pixels == frame_.Pixels() && width == frame_.Width() && height == frame_.Height() && stride == width) return;
+    if (pixels == frame_.Pixels() && width == frame_.Width() && height == frame_.Height() && stride == width) {
+        lastArea_ = area.Intersect(CiRect(0, 0, height, width));
+        return;
+    }
     CiRect part = area.Intersect(CiRect(0, 0, height, width));
     if (width != frame_.Width() || height != frame_.Height()) {
         frame_ = CImage(width, height);
@@ -76,6 +79,15 @@ void COffscreenBackend::Present(const uint32_t *pixels, int32_t width, int32_t h
     for (int32_t y = part.top; y < part.bottom; ++y)
         std::memcpy(&frame_.At(part.left, y), pixels + size_t(y) * size_t(stride) + size_t(part.left),
                     size_t(part.Width()) * 4);
+    lastArea_ = part;
+}
+
+void COffscreenBackend::RaiseWindow() {
+    ++raises_;
+    minimized_ = false;
+    front_ = true;
+    std::fprintf(stderr, "vorn: backend: window raised\n");
+    std::fflush(stderr);
 }
 
 void COffscreenBackend::Pump() {

@@ -49,6 +49,9 @@ public:
     void ShowPointer(bool shown) override { pointerShown_ = shown; }
     bool IsFrontProcess() const override { return front_; }
     bool Minimized() const override { return minimized_; }
+    // Counted, and said on stderr ("vorn: backend: window raised") for tests of whole programs.
+    void RaiseWindow() override;
+    int RaiseCount() const { return raises_; }
 
     // Input for the next pump: it then enters the queue and the live state, in injection order.
     void Inject(const BackendEvent &event);
@@ -75,6 +78,8 @@ public:
     int32_t FrameWidth() const { return presents_ ? frame_.Width() : 0; }
     int32_t FrameHeight() const { return presents_ ? frame_.Height() : 0; }
     uint64_t PresentCount() const { return presents_; }
+    // The area the last Present changed, in screen co-ordinates.
+    const CiRect &LastPresentedArea() const { return lastArea_; }
     // The last frame (or a black desktop when none was presented) as a PNG file; 0 or a code.
     long SaveFrame(const std::string &path) const;
 
@@ -105,6 +110,8 @@ private:
     bool pointerShown_ = true, front_ = true, minimized_ = false;
     CImage frame_;
     uint64_t presents_ = 0;
+    CiRect lastArea_;
+    int raises_ = 0;
     std::vector<int32_t> startKeys_;
     bool loopStarted_ = false;
     std::unique_ptr<CScriptDriver> script_;

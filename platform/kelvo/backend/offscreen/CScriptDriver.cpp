@@ -107,8 +107,15 @@ long CScriptDriver::Parse(const std::string &text, std::string &error) {
             }
         } else if (verb == "text") ok = n >= 2;
         else if (verb == "move") ok = n == 3 && xy();
-        else if (verb == "press" || verb == "release" || verb == "click")
-            ok = (n == 3 || (n == 4 && Lower(c.words[3]) == "right")) && xy();
+        else if (verb == "press" || verb == "release" || verb == "click") {
+            ok = n >= 3 && xy();
+            // press and click: [right] then any of the modifiers; release: [right] only.
+            for (size_t i = 3; ok && i < n; ++i) {
+                std::string m = Lower(c.words[i]);
+                bool modifier = m == "shift" || m == "control" || m == "option";
+                ok = (m == "right" && i == 3) || (modifier && verb != "release");
+            }
+        }
         else if (verb == "drop") ok = n >= 2;
         else if (verb == "shot") ok = n == 2;
         else if (verb == "quit") ok = n == 1;
@@ -130,14 +137,21 @@ void CScriptDriver::Feed(COffscreenBackend &backend) {
         if (waiting_) {
             if (now < waitUntil_) return;
             waiting_ = false;
+            ReleaseHeld(backend, clickHeld_);
         }
-        if (next_ >= commands_.size()) break;
+        if (next_ >= commands_.size()) {
+            ReleaseHeld(backend, clickHeld_);
+            ReleaseHeld(backend, pressHeld_);
+            break;
+        }
         const Command &c = commands_[next_++];
         if (c.words[0] == "wait") {
             waiting_ = true;
             waitUntil_ = now + uint64_t(std::stoll(c.words[1])) * 1000;
             continue;
         }
+        // A click's modifiers stay held through the wait after it, until the script goes on.
+        ReleaseHeld(backend, clickHeld_);
         if (c.words[0] == "quit") {
             next_ = commands_.size();
             break;
@@ -158,6 +172,16 @@ void CScriptDriver::Feed(COffscreenBackend &backend) {
     BackendEvent q;
     q.kind = BackendEvent::Kind::Quit;
     backend.Inject(q);
+}
+
+void CScriptDriver::ReleaseHeld(COffscreenBackend &b, std::vector<int32_t> &held) {
+    for (auto it = held.rbegin(); it != held.rend(); ++it) {
+        BackendEvent up;
+        up.kind = BackendEvent::Kind::KeyUp;
+        up.vk = *it;
+        b.Inject(up);
+    }
+    held.clear();
 }
 
 void CScriptDriver::Run(COffscreenBackend &b, const Command &c) {
@@ -181,10 +205,28 @@ void CScriptDriver::Run(COffscreenBackend &b, const Command &c) {
     } else if (verb == "move") {
         b.InjectMove(num(1), num(2));
     } else if (verb == "press" || verb == "release" || verb == "click") {
-        int32_t button = c.words.size() == 4 ? 3 : 1;
+        int32_t button = 1;
+        std::vector<int32_t> modifiers;
+        for (size_t i = 3; i < c.words.size(); ++i) {
+            std::string m = Lower(c.words[i]);
+            if (m == "right") button = 3;
+            else modifiers.push_back(m == "shift" ? 16 : m == "control" ? 17 : 18);
+        }
+        if (verb != "release") {
+            ReleaseHeld(b, pressHeld_);
+            for (int32_t vk : modifiers) {
+                BackendEvent down;
+                down.kind = BackendEvent::Kind::KeyDown;
+                down.vk = vk;
+                b.Inject(down);
+            }
+        }
         b.InjectMove(num(1), num(2));
         if (verb != "release") b.InjectButton(num(1), num(2), button, true);
         if (verb != "press") b.InjectButton(num(1), num(2), button, false);
+        if (verb == "press") pressHeld_ = modifiers;
+        else if (verb == "click") clickHeld_ = modifiers;
+        else ReleaseHeld(b, pressHeld_);
     } else if (verb == "drop") {
         b.InjectDrop(std::vector<std::string>(c.words.begin() + 1, c.words.end()));
     } else if (verb == "shot") {

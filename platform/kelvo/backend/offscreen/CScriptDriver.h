@@ -30,6 +30,8 @@ private:
         std::string rest;  // the text after the command word, for `text`
     };
     void Run(COffscreenBackend &backend, const Command &command);
+    // Key ups for the modifiers held, last down first up.
+    static void ReleaseHeld(COffscreenBackend &backend, std::vector<int32_t> &held);
 
     std::vector<Command> commands_;
     size_t next_ = 0;
@@ -38,4 +40,8 @@ private:
     bool quitSent_ = false;
     uint64_t quitAt_ = 0;
     int quitRepeats_ = 0;
+    // Modifiers of the last press, held until its release, and of the last click, held until the
+    // script goes on after it (the end of the next wait, or the next command).
+    std::vector<int32_t> pressHeld_;
+    std::vector<int32_t> clickHeld_;
 };

@@ -143,6 +143,14 @@ bool CSdlBackend::ShowMessage(const std::string &title, const std::string &utf8T
     return SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, title.c_str(), utf8Text.c_str(), window_) == 0;
 }
 
+void CSdlBackend::RaiseWindow() {
+    if (!window_) return;
+    SDL_RestoreWindow(window_);
+    if (!(SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN)) SDL_MaximizeWindow(window_);
+    SDL_RaiseWindow(window_);
+    minimized_ = false;
+}
+
 void CSdlBackend::Pump() {
     SDL_PumpEvents();
     SDL_Event e;

@@ -49,6 +49,7 @@ public:
     void ShowPointer(bool shown) override;
     bool IsFrontProcess() const override { return front_; }
     bool Minimized() const override { return minimized_; }
+    void RaiseWindow() override;
 
     SDL_Window *Window() const { return window_; }
     // The window's current picture as the renderer holds it (width x height words); false when none.

@@ -83,6 +83,11 @@ CFileDialogResult RunChooser(const CFileDialogRequest &request, std::vector<std:
             result.path = name;
             g_free(name);
         }
+        if (GtkFileFilter *chosen = gtk_file_chooser_get_filter(chooser)) {
+            GSList *filters = gtk_file_chooser_list_filters(chooser);
+            result.filterIndex = g_slist_index(filters, chosen);
+            g_slist_free(filters);
+        }
     }
     gtk_widget_destroy(dialog);
     Settle();

@@ -1,0 +1,122 @@
+// Sorting 10,000 pebbles by each of the six sort kinds and laying them out in rows, every priority change
+// and every move redrawn at once on a shown surface, as the seq room's sort does. Goal: each under 0.5 s.
+// Usage: bench_sort [FOLDER]
+#include "../tests/collect/pebble_resources.h"
+
+#include "collect/CPebbleInfo.h"
+#include "collect/CPebbleNet.h"
+#include "collect/CPebbleSysOps.h"
+#include "collect/CSorting.h"
+#include "collect/CollectSeams.h"
+#include "collect/PebbleCreation.h"
+#include "collect/PebbleGlobals.h"
+#include "collect/SequenceUndo.h"
+#include "engine/studio/CImLinkMgr.h"
+#include "kelvo/app/KelvoSys.h"
+#include "kelvo/backend/CBackend.h"
+#include "kelvo/backend/offscreen/COffscreenBackend.h"
+#include "kelvo/gfx/CPngFile.h"
+#include "kelvo/ui/CCanvas.h"
+#include "kelvo/ui/CImElement.h"
+#include "kelvo/ui/CResBuilder.h"
+#include "kelvo/ui/CResourceEnv.h"
+#include "pixwell/CImLink.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <sys/time.h>
+#include <unistd.h>
+#include <vector>
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+constexpr int kPebbles = 10000;
+constexpr int kRounds = 3;
+constexpr double kGoalMs = 500.0;
+
+double Ms(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double, std::milli>(b - a).count(); }
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    const fs::path dir = argc > 1 ? fs::path(argv[1]) : fs::temp_directory_path() / ("vorn_bench_sort_" + std::to_string(getpid()));
+    fs::create_directories(dir / "pictures");
+    CBackend::Start(CBackend::Type::Offscreen);
+    std::vector<uint32_t> face(size_t(pebbletest::kShowWidth) * pebbletest::kShowHeight, 0xFF202830u);
+    SavePng((dir / "show.png").string(), face.data(), pebbletest::kShowWidth, pebbletest::kShowHeight, pebbletest::kShowWidth * 4);
+    std::ofstream(dir / "pebbles.dat") << pebbletest::kResources;
+    CResourceEnv env((dir / "pebbles.dat").string());
+    CCanvas canvas(CiRect(0, 0, 600, 800));
+    canvas.Show(1);
+    CElement *surface = nullptr;
+    if (!env.IsValid() || CResBuilder::CreateNamed(&env, "surface", surface) != 0 || InitImageLinks() != 0) {
+        std::fprintf(stderr, "bench_sort: cannot set the surface up\n");
+        return 1;
+    }
+    canvas.RootElement()->AddDescendent(surface, 0);
+    SetPebbleSurfaceElement(surface);
+    CPebbleSysOps ops(surface);
+    SetPebbleOps(&ops);
+    CDesktop desktop(surface);
+
+    // Pictures of many sizes, file sizes and dates, so that every kind has something to order.
+    std::printf("making %d pebbles in %s ...\n", kPebbles, dir.c_str());
+    std::fflush(stdout);
+    for (int i = 0; i < kPebbles; ++i) {
+        const int32_t w = 8 + (i * 37) % 60, h = 8 + (i * 53) % 60;
+        std::string file = (dir / "pictures" / ("p" + std::to_string((i * 7919) % kPebbles) + ".png")).string();
+        std::vector<uint32_t> px(size_t(w) * size_t(h), 0xFF000000u | uint32_t(i * 2654435761u >> 8));
+        SavePng(file, px.data(), w, h, w * 4);
+        struct timeval t[2] = {{time_t(86400) * (i % 20000), 0}, {time_t(86400) * (i % 20000), 0}};
+        ::utimes(file.c_str(), t);
+        CImLink *link = nullptr;
+        CImElement *p = nullptr;
+        if (GetImLinkMgr()->AcquireOne(link, CFileSp(file)) != 0 ||
+            CreateImagePebble(p, surface, link, 0.05f, kPebblePicture, 0) != 0) {
+            std::fprintf(stderr, "bench_sort: pebble %d could not be made\n", i);
+            return 1;
+        }
+    }
+    const char *names[] = {"", "height", "width", "type then name", "file size", "name", "file date"};
+    bool met = true;
+    for (int kind = 1; kind <= 6; ++kind) {
+        std::vector<double> times;
+        for (int round = 0; round < kRounds; ++round) {
+            ClearUndoStep(*UndoRecord());
+            ops.SelectAll(1);
+            uint64_t presents = COffscreenBackend::Running()->PresentCount();
+            auto t0 = Clock::now();
+            long rc = ops.SortPebbles(kind, round & 1);
+            auto t1 = Clock::now();
+            if (round == 0) std::printf("  %llu redraws presented\n", (unsigned long long)(COffscreenBackend::Running()->PresentCount() - presents));
+            std::fflush(stdout);
+            if (rc != 0) {
+                std::fprintf(stderr, "bench_sort: sort %d failed (%ld)\n", kind, rc);
+                return 1;
+            }
+            times.push_back(Ms(t0, t1));
+        }
+        std::sort(times.begin(), times.end());
+        const double median = times[times.size() / 2];
+        met = met && median < kGoalMs;
+        std::printf("sort by %-15s min %8.1f ms  median %8.1f ms  max %8.1f ms  (goal under %.0f ms: %s)\n", names[kind],
+                    times.front(), median, times.back(), kGoalMs, median < kGoalMs ? "met" : "NOT met");
+    }
+    std::printf("goal: every sort of %d pebbles under %.0f ms: %s\n", kPebbles, kGoalMs, met ? "met" : "NOT met");
+    ClearUndoStep(*UndoRecord());
+    desktop.DeleteAll();
+    SetPebbleOps(nullptr);
+    SetPebbleSurfaceElement(nullptr);
+    TermImageLinks();
+    if (argc <= 1) fs::remove_all(dir);
+    return 0;
+}

@@ -1,0 +1,226 @@
+// The animate room's text effects dialog: one layout page over the current slide, whose text the user
+// types into animated text elements, styles and previews, and commits as a ".shp" page the slide is
+// relinked to, with one undo step.
+//
+// One object exists for the run; the animate room makes it, binds it once with Init and opens it with
+// Open over the sequence strip's current slide. Done commits and closes, Cancel closes. Everything runs on
+// the main thread, from element handlers and the heartbeat.
+//
+// Sections of the code: CTextFxDlg.cpp (object, binding, buttons), TextFxEntry.cpp (typing, keys, drawing,
+// previews), TextFxElements.cpp (text elements and their style), TextFxPage.cpp (opening, loading,
+// committing), TextFxLabels.cpp (value labels), TextFxSelection.cpp (selection and deletion).
+#pragma once
+
+#include "kelvo/core/CBaseObject.h"
+#include "kelvo/core/CDynTable.h"
+#include "kelvo/core/Geometry.h"
+#include "kelvo/core/KelvoEvents.h"
+#include "kelvo/io/CFileSp.h"
+
+#include <cstdint>
+
+class CAnimString;
+class CCoElement;
+class CElement;
+class CFiveFavs;
+class CImElement;
+class CImLink;
+class CImage;
+class CLayoutPage;
+class CMemBlock;
+class CResourceEnv;
+class CSeqElement;
+class CTeCanvas;
+class CTextInfo;
+class CTxElem;
+class CTxElement;
+class CUndoData;
+
+// Undo kinds the dialog records.
+enum : int32_t { kUndoPageLoad = 15, kUndoPageCommit = 26 };
+
+class CTextFxDlg : public CBaseObject {
+public:
+    // Property codes of the style (SetProperty, UndoProperty).
+    enum : long {
+        kPropSize = 1, kPropColour, kPropShadow, kPropAlignment, kPropLetterSpacing, kPropLineSpacing,
+        kPropFactor, kPropFont, kPropStyle1, kPropStyle2, kPropStyle3, kPropStyle4,
+    };
+    // A page file that cannot be written, and an undo that cannot restore its page.
+    enum : long { kStrPageNotWritten = 37, kStrPageNotRestored = 149, kStrSizeUnit = 137 };
+    static constexpr uint32_t kPageColour = 0xFF000000u;
+    // Effect names are cut to this many characters at a blank in their labels.
+    static constexpr long kEffectLabelChars = 15;
+
+    CTextFxDlg();
+    ~CTextFxDlg() override;
+    CTextFxDlg(const CTextFxDlg &) = delete;
+    CTextFxDlg &operator=(const CTextFxDlg &) = delete;
+
+    // Binds the dialog's elements and makes its pieces. 0; 6 without an element system, 14 for a missing
+    // element, or the failing step's code.
+    long Init(CImage *tile, CFiveFavs *textDots);
+
+    // ---- the page (TextFxPage.cpp)
+    // Opens over the current slide. 0, 2 for a movie slide (the dialog stays closed), or an error.
+    long Open();
+    long OpenOnPage(CSeqElement *slide);
+    long OpenOnImage(CSeqElement *slide);
+    long OpenNewPage(CSeqElement *slide);
+    // Null asks for the file. 0 (also when cancelled) or the read error; the old page then stays.
+    long OpenPageFile(const CFileSp *spec);
+    // Merges another page file's text (and with withBackground its picture). 0 also when cancelled or
+    // unreadable; a failure midway puts the old text back.
+    long LoadPage(const CFileSp *spec, uint8_t withBackground);
+    long SetBackgroundImage(CImLink *link);
+    long SetBackgroundColor(uint32_t colour);
+    long CommitPage(CSeqElement *slide);
+    long Done();
+    long Cancel();
+    long UndoPageEdit(CUndoData *record);
+    long RenderPageImage(CImage *&out);
+    long ShowCentralFrames(uint8_t show);
+    void HideControls(uint8_t invalidate);
+    void ShowControls(uint8_t invalidate);
+    long CreateTextEditor();
+    long MakeScratchImage();
+    long FloatPicker();
+
+    // ---- typing and drawing (TextFxEntry.cpp)
+    long StartTextEntry();
+    long CommitText();
+    long RefreshEditedText();
+    long BeginEditElement(CElement *element);
+    long DoubleClickCheck(CElement *element, CElement **taken);
+    long Key(CElement *element, CElement **taken, CKeyEvent &key);
+    // Enter: the text being edited is committed, the selection dropped and the editor resumed for a new
+    // text at the caret. Also what Enter typed into the running editor comes to.
+    void CommitAndStartFresh();
+    long DrawTextElement(CElement *element, long phase, CImage &image);
+    void TintElementRect(CElement *element, CImage &image, uint32_t colour);
+    long PreviewElementEffect(CElement *element, uint8_t playIn, uint8_t playOut, uint8_t redraw);
+    long PlayPagePreview(uint8_t relayout, uint8_t playIn, uint8_t playOut);
+
+    // ---- text elements (TextFxElements.cpp)
+    long CreateAnimateElement(CTxElem *&out, const CTextInfo *style, const CMemBlock &text, const char *inName,
+                              const char *outName, int32_t width, int32_t height, uint8_t show);
+    long CreateElementForText(CTxElem *record, int32_t x, int32_t y, int32_t width, int32_t height);
+    long FitElementToString(CAnimString *string, CTxElem *record, uint8_t keepAlignment, uint8_t redraw);
+    long RelayoutElement(CTxElem *record, uint8_t redraw);
+    long RelayoutAll(uint8_t redraw);
+    long RelayoutSelected(uint8_t redraw);
+    long SetProperty(CTxElem *record, long code);
+    long SetPropertyOnSelected(long code);
+    long UndoProperty(CTxElem *record, long code);
+    long UndoPropertyOnSelected(long code);
+    long SetEffectOnSelected(const char *name, uint8_t in);
+    long PreviewEffect(CElement **out, const char *name, uint8_t in, uint8_t show);
+    long DefaultEffectPlacement(CMemBlock &text, const char *name, float &x, float &y, int32_t &size,
+                                float &letterSpacing, float &lineSpacing);
+    long EffectQuote(CMemBlock &text, long n);
+    long ResetStyle();
+
+    // ---- labels (TextFxLabels.cpp)
+    long BuildMenus();
+    long UpdateLabels();
+    long AlignName(char *buffer, long n);
+    long StyleName(char *buffer, long n);
+
+    // ---- selection (TextFxSelection.cpp)
+    long SelectElement(CElement *element, uint8_t select);
+    long DeleteTextElement(CTxElem *record);
+    long DeleteHiddenElements();
+
+    // The record a page text element carries in user data 1, or null.
+    static CTxElem *RecordOf(CElement *element);
+
+    // Fields (elements are the tree's, not owned).
+    CElement *pageLayer = nullptr;       // "central imel pebbles": one child per text element
+    CTeCanvas *editor = nullptr;         // owned
+    uint8_t keysToDialog = 0;
+    CFiveFavs *textDots = nullptr;
+    CImage *tile = nullptr;
+    CImage *scratch = nullptr;           // owned
+    CElement *root = nullptr;            // "text fx dialog"
+    CElement *baseOk = nullptr, *baseCancel = nullptr;
+    CElement *done = nullptr, *cancel = nullptr;
+    CImElement *fullRes = nullptr;
+    CElement *leftSilver = nullptr, *rightSilver = nullptr, *bottomSilver = nullptr, *topSilver = nullptr;
+    CElement *rightPanel = nullptr;
+    CElement *fontSelect = nullptr, *colourSelect = nullptr, *sizeSelect = nullptr, *styleSelect = nullptr,
+             *spacingSelect = nullptr, *lineSpacingSelect = nullptr, *shadowSelect = nullptr,
+             *positionSelect = nullptr, *alignSelect = nullptr;
+    CTxElement *fontLabel = nullptr, *sizeLabel = nullptr, *styleLabel = nullptr, *spacingLabel = nullptr,
+               *lineSpacingLabel = nullptr, *shadowLabel = nullptr, *positionLabel = nullptr, *alignLabel = nullptr;
+    CCoElement *swatch = nullptr, *swatchSplit = nullptr;
+    CImElement *inFade = nullptr, *outFade = nullptr;
+    CElement *inSelect = nullptr, *outSelect = nullptr;
+    CElement *bottomPanel = nullptr;
+    CElement *backgroundColourButton = nullptr, *templatesButton = nullptr, *backgroundsButton = nullptr;
+    CImElement *applyButton = nullptr;
+    CElement *dice = nullptr, *picker = nullptr, *projector = nullptr;
+    CLayoutPage *page = nullptr;         // owned; null while no page is open
+    CTextInfo *style = nullptr;          // owned: the current style
+    int32_t caretX = 0, caretY = 0;
+    const uint32_t *colourPreview = nullptr;
+    CFileSp pageBackup;
+    CDynTable<CTxElem *> *clipboard = nullptr;   // owned, with the records it holds
+    CElement *floater = nullptr;
+    CImElement *central = nullptr;       // "central panel|central imel"
+    CImElement *overlay = nullptr;       // "central imel overlay"
+    CTxElement *inLabel = nullptr, *outLabel = nullptr;
+    CImage *menuSnapshot = nullptr;      // owned
+
+private:
+    long FindElements(CElement *animateRoom, CElement *mapRoom);
+    void InstallHandlers();
+    void CloseDialog();
+    // The page's elements go from the layer and the page is deleted.
+    void CloseAfterPage();
+    long CommitToFile(CSeqElement *slide, uint8_t &backedUp, uint8_t &inPlace, CImLink *&pageLink);
+    void RestoreAfterFailedLoad(long loadedFrom);
+    long AttachRecords(CDynTable<CTxElem *> &records);
+    void ResetEffectLabels();
+};
+
+// The animate room's text effects button makes and binds the dialog on its first press (TextFxDialog then
+// gives it) and opens it over the current slide. 0, 9 when it cannot be made, or Init's code; a dialog
+// that fails is deleted, so the next press tries again.
+long MakeTextEffectsDialog(CImage *tile, CFiveFavs *textDots);
+// The room's tear-down: the dialog goes, with its editor, menus and page.
+void DeleteTextEffectsDialog();
+
+// What belongs to the dialog once for the program.
+struct CTextFxGlobals {
+    CTextFxDlg *dialog = nullptr;
+    CElement *edited = nullptr;          // the page text element whose text is in the editor
+    uint8_t startTyping = 0;
+    CResourceEnv *editMenu = nullptr;    // "editmenu.dat", open while the dialog exists
+    CElement *mapRoom = nullptr, *animateRoom = nullptr;
+    CElement *lastPressed = nullptr;     // the double click's memory
+    uint64_t lastPressTicks = 0;
+};
+CTextFxGlobals &TextFx();
+// The dialog while it exists and is valid, else null.
+CTextFxDlg *TextFxDialog();
+
+// The element callbacks every text element of the page carries.
+long ElementButtonHook(CElement *element, CElement **taken, C2iVector local, const CPlatformEvent &event);
+long ElementRenderHook(CElement *element, long phase, CImage &image);
+long ElementStateHook(CElement *element, uint8_t oldState);
+// The undo record's functions of a load and a commit.
+void UndoPageLoad(CUndoData *record);
+void DiscardPageLoad(CUndoData *record);
+void UndoPageCommit(CUndoData *record);
+void DiscardPageCommit(CUndoData *record);
+// The cut's discard: the hidden elements go with their records.
+void PurgeHiddenElements(CUndoData *record);
+// A press on a "text fx" favourite dot while the dialog is open.
+long TextFavouriteDotHook(CElement *dot, CElement **taken, C2iVector local, const CPlatformEvent &event);
+// The text editor's two notifications.
+long TextEditorStateHook(CTeCanvas *editor, long note, void *data);
+long TextEditorChangeHook(CTeCanvas *editor, long note, void *data);
+
+// Writes the backup's text, colour and background picture into the slide's page file. 0, or the first
+// failing code (the write's code after string 151 is shown).
+long MergePageFile(const CFileSp &source, CSeqElement *slide);

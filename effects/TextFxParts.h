@@ -1,0 +1,27 @@
+// Small pieces the text effects dialog's files share: the page text layer's elements as a list that
+// survives changes to the layer, the layout scale of a page, and the floater of the map room.
+#pragma once
+
+#include "kelvo/core/Geometry.h"
+#include "kelvo/ui/CElement.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace TextFxParts {
+
+inline std::vector<CElement *> Elements(CElement *layer)
+{
+    return layer ? std::vector<CElement *>(layer->Children()) : std::vector<CElement *>();
+}
+
+// Text is laid out for the 640 x 480 presentation area and scaled to the picture that shows it.
+inline C2Vector PageScale(int32_t width, int32_t height)
+{
+    return C2Vector{float(width) / 640.0f, float(height) / 480.0f};
+}
+
+// "floater" below "map room": 0, 6 without an element system, 14 when either is missing.
+long FindFloater(CElement *&floater, CElement **map = nullptr);
+
+} // namespace TextFxParts
