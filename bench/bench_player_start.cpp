@@ -20,8 +20,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// slideCount slides: the first the sample show's layout page (text, so fonts are needed at once), the
-// rest pictures of 640 x 480, eight different ones under a name of their own each.
+// slideCount slides: the first the sample show's layout page (a page with text, so the fonts stage shows
+// whether any font is read before the first page), the rest pictures of 640 x 480, eight different ones
+// under a name of their own each.
 std::string WriteShow(const fs::path &dir, const std::string &stem, int slideCount, const fs::path &page)
 {
     const fs::path media = dir / (stem + "Media");
