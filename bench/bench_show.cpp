@@ -1,7 +1,8 @@
 // Saving and reopening a 10,000-slide show as the authoring program does (the reopen in a new session: no
-// link of the program left), against a plain write and read of the same number of bytes, for two shows: one as people make them (20 pictures, each on many slides) and
-// one in which every slide has its own 640 x 480 picture. Goals: the shared-picture show saved and reopened
-// within 100 ms each; the own-picture show reopened within 150 ms. Also timed: drawing the first 12
+// link of the program left), against a plain write and read of the same number of bytes, for two shows:
+// one as people make them (20 pictures, each on many slides) and one in which every slide has its own
+// 640 x 480 picture file (20 different pictures under 10,000 names). Goals: the shared-picture show saved
+// and reopened within 100 ms each; the own-picture show reopened within 150 ms. Also timed: drawing the first 12
 // filmstrip cells of the reopened own-picture show, where its thumbnails are made.
 // Usage: bench_show [SAMPLES [FOLDER]]
 #include "BenchStats.h"
@@ -113,10 +114,11 @@ bool RunShow(const fs::path &dir, const std::vector<std::string> &files, Figures
     return true;
 }
 
-void Report(const char *what, size_t pictures, Figures &f, double saveGoal, double openGoal)
+void Report(const char *what, size_t pictures, size_t distinct, Figures &f, double saveGoal, double openGoal)
 {
-    std::printf("\n%s: %d slides over %zu picture files, a show file of %zu bytes\n", what, kSlides, pictures,
-                f.bytes);
+    std::printf("\n%s: %d slides over %zu picture files (%zu different pictures, the rest hard links under names\n"
+                "of their own), a show file of %zu bytes\n",
+                what, kSlides, pictures, distinct, f.bytes);
     f.save.name = "  save";
     f.write.name = "  yardstick: plain write of the bytes";
     f.open.name = "  reopen";
@@ -183,8 +185,8 @@ int main(int argc, char **argv)
             std::printf("a save or reopen failed\n");
             return 1;
         }
-    Report("shared pictures", shared.size(), sharedShow, 100, 100);
-    Report("every slide its own 640 x 480 picture", own.size(), ownShow, 0, 150);
+    Report("shared pictures", shared.size(), 20, sharedShow, 100, 100);
+    Report("every slide its own 640 x 480 picture", own.size(), 20, ownShow, 0, 150);
     if (argc <= 2) fs::remove_all(dir);
     return 0;
 }
