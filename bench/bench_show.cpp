@@ -2,8 +2,8 @@
 // link of the program left), against a plain write and read of the same number of bytes, for two shows:
 // one as people make them (20 pictures, each on many slides) and one in which every slide has its own
 // 640 x 480 picture file (20 different pictures under 10,000 names). Goals: the shared-picture show saved
-// and reopened within 100 ms each; the own-picture show reopened within 150 ms. Also timed: drawing the first 12
-// filmstrip cells of the reopened own-picture show, where its thumbnails are made.
+// and reopened within 100 ms each; the own-picture show reopened within 150 ms. Also timed: drawing the
+// first 12 filmstrip cells of the reopened own-picture show, where its thumbnails are made.
 // Usage: bench_show [SAMPLES [FOLDER]]
 #include "BenchStats.h"
 
