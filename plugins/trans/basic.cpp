@@ -35,6 +35,11 @@ private:
         const size_t fs = size_t(from->Width()), ts = size_t(to->Width()), os = size_t(output->Width());
         const uint32_t *a = from->Pixels(), *b = to->Pixels();
         uint32_t *o = output->Pixels();
+        // Three pictures of the blended width lie as one run of rows: blended in one call.
+        if (fs == size_t(width) && ts == fs && os == fs) {
+            PixelRows::Blend(a, b, o, fs * size_t(height), w);
+            return;
+        }
         for (int32_t y = 0; y < height; ++y) PixelRows::Blend(a + y * fs, b + y * ts, o + y * os, size_t(width), w);
     }
 };

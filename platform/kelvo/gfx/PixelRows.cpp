@@ -49,7 +49,7 @@ void BlendSse2(const uint32_t *a, const uint32_t *b, uint32_t *o, size_t n, uint
         const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i *>(b + i));
         _mm_storeu_si128(reinterpret_cast<__m128i *>(o + i), Blend4(x, y, vv, wv));
     }
-    BlendPlain(a + i, b + i, o + i, n - i, w);
+    if (i < n) BlendPlain(a + i, b + i, o + i, n - i, w);
 }
 
 void CopySse2(const uint32_t *from, uint32_t *to, size_t n)
@@ -62,7 +62,7 @@ void CopySse2(const uint32_t *from, uint32_t *to, size_t n)
         _mm_storeu_si128(reinterpret_cast<__m128i *>(to + i), _mm_or_si128(x, alpha));
         _mm_storeu_si128(reinterpret_cast<__m128i *>(to + i + 4), _mm_or_si128(y, alpha));
     }
-    CopyPlain(from + i, to + i, n - i);
+    if (i < n) CopyPlain(from + i, to + i, n - i);
 }
 
 __attribute__((target("avx2"))) inline __m256i Blend8(__m256i a, __m256i b, __m256i v, __m256i w)
@@ -94,7 +94,7 @@ __attribute__((target("avx2"))) void BlendAvx2(const uint32_t *a, const uint32_t
         _mm256_storeu_si256(reinterpret_cast<__m256i *>(o + i), Blend8(x, y, vv, wv));
         i += 8;
     }
-    BlendPlain(a + i, b + i, o + i, n - i, w);
+    if (i < n) BlendPlain(a + i, b + i, o + i, n - i, w);
 }
 
 __attribute__((target("avx2"))) void CopyAvx2(const uint32_t *from, uint32_t *to, size_t n)
@@ -107,7 +107,7 @@ __attribute__((target("avx2"))) void CopyAvx2(const uint32_t *from, uint32_t *to
         _mm256_storeu_si256(reinterpret_cast<__m256i *>(to + i), _mm256_or_si256(x, alpha));
         _mm256_storeu_si256(reinterpret_cast<__m256i *>(to + i + 8), _mm256_or_si256(y, alpha));
     }
-    CopyPlain(from + i, to + i, n - i);
+    if (i < n) CopyPlain(from + i, to + i, n - i);
 }
 
 __attribute__((target("avx512bw"))) void BlendAvx512(const uint32_t *a, const uint32_t *b, uint32_t *o, size_t n,
@@ -125,7 +125,7 @@ __attribute__((target("avx512bw"))) void BlendAvx512(const uint32_t *a, const ui
                                              _mm512_mullo_epi16(_mm512_srli_epi16(y, 8), wv));
         _mm512_storeu_si512(o + i, _mm512_or_si512(_mm512_srli_epi16(even, 8), _mm512_and_si512(odd, high)));
     }
-    BlendAvx2(a + i, b + i, o + i, n - i, w);
+    if (i < n) BlendAvx2(a + i, b + i, o + i, n - i, w);
 }
 
 __attribute__((target("avx512bw"))) void CopyAvx512(const uint32_t *from, uint32_t *to, size_t n)
@@ -136,7 +136,7 @@ __attribute__((target("avx512bw"))) void CopyAvx512(const uint32_t *from, uint32
         _mm512_storeu_si512(to + i, _mm512_or_si512(_mm512_loadu_si512(from + i), alpha));
         _mm512_storeu_si512(to + i + 16, _mm512_or_si512(_mm512_loadu_si512(from + i + 16), alpha));
     }
-    CopyAvx2(from + i, to + i, n - i);
+    if (i < n) CopyAvx2(from + i, to + i, n - i);
 }
 
 #endif
