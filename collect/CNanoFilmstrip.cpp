@@ -72,6 +72,8 @@ long ContainerKey(CElement *e, CElement **taken, CKeyEvent &key, const CPlatform
 {
     CNanoFilmstrip *s = Strip();
     if (!s || (key.vk != kKeyDelete && key.vk != kKeyBack)) return 0;
+    // With no slide selected the key is left to the room, which deletes its selected pebbles.
+    if (s->FirstSelectedIndex() < 0) return 0;
     s->DeleteKey(key.vk);
     return Claim(e, taken);
 }

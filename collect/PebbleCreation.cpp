@@ -6,6 +6,7 @@
 #include "collect/FileKinds.h"
 #include "collect/PebbleGlobals.h"
 #include "collect/PebbleScatter.h"
+#include "collect/CSeqRoom.h"
 #include "engine/studio/CImLinkMgr.h"
 #include "engine/common/CRandSeed.h"
 #include "engine/common/CStack.h"
@@ -437,18 +438,6 @@ long PebbleHover(CElement *pebble, C2iVector local)
     if (im && info && info->IsValid() && info->link && info->link->IsValid() && im->TestOpacity(local, 127)) {
         FillPebbleInfoPanel(info->link);
         PebbleHoverFlag = 1;
-    }
-    return kNoErr;
-}
-
-long PebbleClick(CElement *pebble, CElement **taken, C2iVector, const CPlatformEvent &event)
-{
-    // The seq room's pointer modes come with that room; outside it a click acts in the standard mode.
-    CAppl::SaySeamOnce("PebbleClick");
-    if (!AsPebble(pebble)) return kErrMemory;
-    if (event.message == kMsgLButtonDown && CPlatform::OptionDown()) {
-        if (CPebbleSysOps *ops = PebbleOps()) ops->DeletePebble(pebble);
-        if (taken) *taken = pebble;
     }
     return kNoErr;
 }

@@ -1,7 +1,7 @@
 // Making pebbles: image and show pebbles from links and show files, pebbles restored from the stored
 // desktop, an import batch for every link added since the import mark, and where new pebbles land (a
 // loose cluster round a spot far from earlier imports, or a random point in the middle). Also the pebble
-// hover that fills the in room's info panel and the pebble's button callback.
+// hover that fills the in room's info panel. (The pebble's button callback is the seq room's PebbleClick.)
 #pragma once
 
 #include "kelvo/core/Geometry.h"
@@ -54,5 +54,3 @@ long PlacePebbleInCluster(CElement *surface, CElement *pebble);
 
 // Heartbeat callback of every pebble.
 long PebbleHover(CElement *pebble, C2iVector local);
-// Button callback of every pebble (standard pointer mode: Option deletes the pebble).
-long PebbleClick(CElement *pebble, CElement **taken, C2iVector local, const CPlatformEvent &event);

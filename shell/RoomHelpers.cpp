@@ -70,17 +70,3 @@ long DeferredPlayShow(CCFEntryParms *)
     if (!problem.empty()) TellOnAskTablet(problem.c_str());
     return kNoErr;
 }
-
-long ResetSortPanelHighlight()
-{
-    // The seq room's sort panels come with the seq room.
-    CAppl::SaySeamOnce("ResetSortPanelHighlight");
-    return kNoErr;
-}
-
-long RestartSeqRoomNameBalloon()
-{
-    // The seq room's name balloon comes with the seq room.
-    CAppl::SaySeamOnce("RestartSeqRoomNameBalloon");
-    return kNoErr;
-}

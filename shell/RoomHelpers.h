@@ -1,5 +1,5 @@
-// Small helpers every room uses: tracking and flashing image buttons, closing the room pop-up menus, the
-// deferred play of the P key, and the seq room's panels other rooms reset.
+// Small helpers every room uses: tracking and flashing image buttons, closing the room pop-up menus and the
+// deferred play of the P key. (The seq room's own services are in collect/CSeqRoom.h.)
 #pragma once
 
 #include <cstdint>
@@ -16,5 +16,3 @@ void FlashButton(CImElement *button);
 void CloseRoomPopups();
 // Plays the sequence full screen when it has a used slide. 0.
 long DeferredPlayShow(CCFEntryParms *parms);
-long ResetSortPanelHighlight();
-long RestartSeqRoomNameBalloon();

@@ -62,10 +62,6 @@ long LeaveInRoom(CCFEntryParms *)
     return kNoErr;
 }
 
-long EnterSeqRoom(CCFEntryParms *) { CAppl::SaySeamOnce("EnterSeqRoom"); return kNoErr; }
-long LeaveSeqRoom(CCFEntryParms *) { CAppl::SaySeamOnce("LeaveSeqRoom"); return kNoErr; }
-
-void ResetSeqPointerMode() { CAppl::SaySeamOnce("SeqPointerMode"); }
 
 long SetUpInRoom(CElement *mapRoom)
 {
@@ -91,7 +87,6 @@ long SetUpInRoom(CElement *mapRoom)
 }
 
 long SaveInRoomState(long) { CAppl::SaySeamOnce("SaveInRoomState"); return kNoErr; }
-long SaveSeqRoomState(long) { CAppl::SaySeamOnce("SaveSeqRoomState"); return kNoErr; }
 
 void TearDownInRoom()
 {
@@ -106,8 +101,6 @@ void TearDownInRoom()
         g_scatter = nullptr;
     }
 }
-
-void TearDownSeqRoom() { CAppl::SaySeamOnce("TearDownSeqRoom"); }
 
 long MakeOutButtons(CElement *container)
 {

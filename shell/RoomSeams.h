@@ -1,5 +1,5 @@
-// Stand-ins for the rooms' own parts (the in and seq rooms, and the objects the room data makes for them)
-// until those parts exist, and the out room's button panel, which the shell owns.
+// Stand-ins for the rooms' own parts (the in room, and the objects the room data makes for it) until
+// those parts exist, and the out room's button panel, which the shell owns.
 //
 // Each does the least that keeps the room system running and says so once through CAppl::SaySeamOnce.
 // The in room and the out room get their button panels here, so the panels work before the rooms do.
@@ -14,20 +14,14 @@ struct CCFEntryParms;
 
 namespace RoomSeams {
 
-// Enter and leave callbacks of the in and seq rooms, called by the map element.
+// Enter and leave callbacks of the in room, called by the map element.
 long EnterInRoom(CCFEntryParms *parms);
 long LeaveInRoom(CCFEntryParms *parms);
-long EnterSeqRoom(CCFEntryParms *parms);
-long LeaveSeqRoom(CCFEntryParms *parms);
 
-// The seq room's pointer mode back to standard.
-void ResetSeqPointerMode();
 // First-time set-up of the in room (below the in room element).
 long SetUpInRoom(CElement *mapRoom);
 long SaveInRoomState(long location);
-long SaveSeqRoomState(long location);
 void TearDownInRoom();
-void TearDownSeqRoom();
 // The out room's panel on its container, made once (0 or the set-up's code); its big button 1 .. 6, or
 // null; closing what it opened; deleting it.
 long MakeOutButtons(CElement *container);

@@ -4,6 +4,7 @@
 #include "collect/CPebbleInfo.h"
 #include "collect/CPebbleNet.h"
 #include "collect/CPebbleSysOps.h"
+#include "collect/CSeqRoom.h"
 #include "collect/CollectSeams.h"
 #include "collect/PebbleGlobals.h"
 #include "collect/PlayFromSequence.h"
@@ -197,6 +198,14 @@ void InstallRoomServices()
     animate.closeRoomPopups = CloseRoomPopups;
     animate.closePlaybackShortcuts = RoomSeams::ClosePlaybackShortcuts;
     SetAnimateRoomServices(animate);
+
+    CSeqRoomHost seq;
+    seq.unparkSurface = UnparkPebbleTable;
+    seq.parkSurface = [] { ParkPebbleTable(); };
+    seq.postPlayShow = PostPlayShow;
+    seq.refreshAnimatePanels = [](uint8_t strip) { RefreshAnimatePanels(strip); };
+    seq.closeRoomPopups = CloseRoomPopups;
+    SetSeqRoomHost(seq);
 
     CPlayShowServices play;
     play.mainCanvas = KitMainCanvas;

@@ -2,6 +2,8 @@
 
 #include "collect/CFilmstrip.h"
 #include "collect/CNanoFilmstrip.h"
+#include "collect/CSeqRoom.h"
+#include "collect/CSortRoomRightPanel.h"
 #include "effects/AnimateRoom.h"
 #include "effects/EditRoomState.h"
 #include "effects/OutRoom.h"
@@ -119,10 +121,8 @@ long InitRooms()
     g_appName->SetButtonHandler(AppNameClick);
     g_appName->SetHeartbeatHandler(AppNameHover);
 
-    static const CElEntryProc kEnter[4] = {RoomSeams::EnterInRoom, RoomSeams::EnterSeqRoom, AnimateRoomEnter,
-                                           EnterOutRoom};
-    static const CElEntryProc kLeave[4] = {RoomSeams::LeaveInRoom, RoomSeams::LeaveSeqRoom, AnimateRoomLeave,
-                                           LeaveOutRoom};
+    static const CElEntryProc kEnter[4] = {RoomSeams::EnterInRoom, EnterSeqRoom, AnimateRoomEnter, EnterOutRoom};
+    static const CElEntryProc kLeave[4] = {RoomSeams::LeaveInRoom, LeaveSeqRoom, AnimateRoomLeave, LeaveOutRoom};
     for (int i = 0; i < 4; ++i) {
         g_rooms[i] = g_map->FindByPathName(kRoomNames[i]);
         if (!g_rooms[i]) return kErrNotFound;
@@ -138,7 +138,7 @@ long InitRooms()
         if (!g_labels[i]) return kErrNotFound;
     }
     g_map->SetKeyHandler(MapRoomKeyHandler);
-    RoomSeams::ResetSeqPointerMode();
+    ResetPointerMode();
     for (int i = 0; i < 4; ++i) {
         g_labels[i]->SetButtonHandler(RoomLabelClick);
         g_labels[i]->SetHeartbeatHandler(RoomLabelHover);
@@ -203,12 +203,12 @@ void TermRooms()
     if (g_map) g_map->SetCustomCallback(nullptr);
     SaveMapRoomState(0);
     RoomSeams::SaveInRoomState(0);
-    RoomSeams::SaveSeqRoomState(0);
+    SaveSeqRoomState(nullptr);
     SaveEditRoomState(nullptr);
     SaveOutRoomState(nullptr, 0);
 
     RoomSeams::TearDownInRoom();
-    RoomSeams::TearDownSeqRoom();
+    TearDownSeqRoom();
     TearDownOutRoom();
     TearDownAnimateRoom();
 

@@ -3,7 +3,7 @@
 
 Writes resources/ornaos/data/roomart/*.png and the resource files ornashow.dat (the main canvas
 "ornashow" and the "splash screen"), sscin.dat and sscout.dat (the show builder's and the print panel's
-resources) and editmenu.dat. The animate room's pieces come from make_animate_art.py, its sound dialog's from make_sound_art.py, the text effects dialog's from make_textfx_art.py. The ask tablet and the background painter keep their own pieces in asktablet.dat and
+resources) and editmenu.dat. The animate room's pieces come from make_animate_art.py, its sound dialog's from make_sound_art.py, the text effects dialog's from make_textfx_art.py, the seq room's from make_seq_art.py. The ask tablet and the background painter keep their own pieces in asktablet.dat and
 background.dat; they are merged into ornashow.dat here, so edit them there and run this again.
 
 One look with the menu art: dark slate panels, thin light rules, soft light-grey marks, one amber accent
@@ -513,6 +513,9 @@ def main():
     make_textfx_art.add_to_animate_room(sys.modules[__name__], animate)
     styles.update(make_textfx_art.STYLES)
     make_textfx_art.write_editmenu(DATA)
+    import make_seq_art
+    seq_children, seq_pointers, seq_styles = make_seq_art.seq_room(sys.modules[__name__])
+    styles.update(seq_styles)
 
     labels = []
     for k, word in enumerate(["IN", "SEQ", "ANIMATE", "OUT"]):
@@ -540,7 +543,7 @@ def main():
     rooms = container("map room", [0, 0, 600, 800], [
         room("in room", "collect", [button_panel("in", IN_LABELS, ICONS[:6], "SHOW BUILDER"), filmstrip(),
                                     container("floater", [0, 0, 60, 60], visible=False)], "in"),
-        room("seq room", "sequence", [], "seq"),
+        room("seq room", "sequence", seq_children, "seq"),
         room("animate room", "animate", animate + [sound_dialog], "animate"),
         room("out room", "output", [button_panel("out", OUT_LABELS, ICONS[6:], "PRINT PREVIEW"), web_dialog(),
                                     printing["elements"]["printPreview"], outroom["elements"]["mtv"]], "out"),
@@ -585,7 +588,7 @@ def main():
     canvas = {"kind": "canvas", "name": "ornashow", "fillDesktop": True, "fill": [255, 20, 24, 32], "children": [
         bg_element, gradient, rooms, top, progress, backdrop, credits, blackout, ask_holder,
         outroom["elements"]["settings2"], outroom["elements"]["playbackShortcuts"],
-    ]}
+    ] + seq_pointers}
     splash = {"kind": "canvas", "name": "splash screen", "fillDesktop": True, "fill": [255, 12, 14, 20], "children": [
         image("splash", [150, 160, 450, 640], [splash_art("splash.png", 480, 300)], positioner={"anchor": [0.5, 0.5]},
               children=[

@@ -9,8 +9,20 @@ wait 300
 move 550 170
 wait 100
 shot in-room.png
+# The seq room with both panels expanded (each strip lit under the pointer, then pressed) and the pebble
+# sizer shown over the selected pebbles.
 click 514 24
 wait 300
+move 81 137
+wait 100
+click 81 137
+wait 300
+move 719 137
+wait 100
+click 719 137
+wait 300
+move 400 300
+wait 400
 shot seq-room.png
 # animate-room.png comes from docs/dialogs/pictures.sh, with a show opened.
 click 624 24

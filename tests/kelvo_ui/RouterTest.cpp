@@ -96,6 +96,25 @@ TEST_F(RouterTest, HeartbeatsReachShownElementsInLocalCoordinates)
     EXPECT_TRUE(gSeen.empty());
 }
 
+TEST_F(RouterTest, AHiddenElementThatAsksBeatsWhileItsParentIsShown)
+{
+    inner->SetHeartbeatHandler(Beat);
+    inner->Hide(0);
+    CUiRouter::Get().RunHeartbeats();
+    EXPECT_TRUE(gSeen.empty());
+    inner->WantMessages(kWantHiddenHeartbeat, 1);
+    CUiRouter::Get().RunHeartbeats();
+    EXPECT_EQ(gSeen.size(), 1u);
+    // Its parent hidden, nothing; nor does a hidden element take keys.
+    outer->Hide(0);
+    CUiRouter::Get().RunHeartbeats();
+    EXPECT_EQ(gSeen.size(), 1u);
+    outer->Show(0);
+    inner->SetKeyHandler(KeyClaim);
+    CKeyEvent key;
+    EXPECT_FALSE(CUiRouter::Get().DeliverKey(key, CPlatformEvent()));
+}
+
 TEST_F(RouterTest, AnElementDestroyedByItsHandlerIsFreedAfterTheDispatch)
 {
     inner->SetButtonHandler(SelfDestruct);

@@ -1,6 +1,8 @@
 // The road a new user takes through vornstudio, run as the program itself under a script: five files of
 // five kinds dropped on the window become one piled cluster of selected pebbles on the in room's pebble
-// surface; a pebble dragged elsewhere stays there; every pebble is back in place in the next run.
+// surface; a pebble dragged elsewhere stays there; every pebble is back in place in the next run. In the
+// seq room the loader puts the selection on the sequence, N sorts by name and Option-N reverses, and in
+// the add-to-show mode a click adds a pebble and marks it.
 #include "drop_files.h"
 #include "studio_process.h"
 
@@ -118,6 +120,51 @@ protected:
                                  "ShowMaximizedInFront", "AVIFileInit", "AVIFileExit"})
             EXPECT_EQ(err.find("vorn: seam: " + std::string(gone) + "\n"), std::string::npos) << gone;
     }
+    // The sequence strip's cells below the seq room's surface that show something.
+    static constexpr int32_t kCellLeft = 52, kCellTop = 515, kCellStep = 60, kCells = 10;
+    std::vector<bool> FilledCells(const std::string &shot)
+    {
+        CImage x;
+        EXPECT_EQ(LoadPng((dir_ / (shot + ".png")).string(), x), 0);
+        std::vector<bool> out;
+        for (int32_t k = 0; k < kCells; ++k) {
+            int n = 0;
+            for (int32_t r = kCellTop; r < kCellTop + 46; ++r)
+                for (int32_t c = kCellLeft + k * kCellStep; c < kCellLeft + k * kCellStep + 58; ++c)
+                    n += Differ(x.At(c, r), 0xFF3F3F3Fu);
+            out.push_back(n > 200);
+        }
+        return out;
+    }
+    // Where the loader sits beside these selected pebbles: its middle, on the desktop.
+    static C2iVector LoaderMiddle(const std::vector<StoredPebble> &pebbles)
+    {
+        int32_t a = INT32_MIN;
+        CiRect box;
+        for (const StoredPebble &p : pebbles) {
+            CiRect r = p.Rect();
+            r.Offset(-kSurface.left, -kSurface.top);
+            a = std::max(a, r.right + r.bottom);
+            box.Union(r);
+        }
+        return C2iVector{kSurface.left + (a + box.right - box.bottom) / 2 + 20,
+                         kSurface.top + (a + box.bottom - box.right) / 2 + 20};
+    }
+    // The names of the stored pebbles in reading order (rows from the top, each from the left).
+    std::vector<std::string> ReadingOrder()
+    {
+        std::vector<StoredPebble> pebbles = Stored();
+        std::sort(pebbles.begin(), pebbles.end(), [](const StoredPebble &p, const StoredPebble &q) {
+            const CiRect a = p.Rect(), b = q.Rect();
+            const bool sameRow = a.top < b.bottom && b.top < a.bottom;
+            return sameRow ? a.left < b.left : a.top < b.top;
+        });
+        std::vector<std::string> names;
+        for (const StoredPebble &p : pebbles) names.push_back(p.name);
+        return names;
+    }
+    // The quit's question on the changed show, answered "No".
+    static std::vector<std::string> QuitWithoutSaving() { return {"key q control", "wait 300", "click 400 347", "wait 300"}; }
     std::vector<std::string> files_;
 };
 
@@ -183,6 +230,66 @@ TEST_F(Road, FiveDroppedKindsBecomeOneClusterThatComesBackInPlace)
         }
     }
     EXPECT_TRUE(movedOne);
+}
+
+TEST_F(Road, InTheSeqRoomTheLoaderSortsAndClicksPutPebblesOnTheSequence)
+{
+    std::string drop = "drop";
+    for (const std::string &f : files_) drop += " " + f;
+    ASSERT_EQ(Run({"wait 300", drop, "wait 300"}, "dropped"), 0);
+    const std::vector<StoredPebble> dropped = Stored();
+    ASSERT_EQ(dropped.size(), 5u);
+
+    // All selected, the loader beside them puts them on the empty sequence; N lays them out by name.
+    const C2iVector loader = LoaderMiddle(dropped);
+    std::vector<std::string> lines = {"wait 300", "click 514 24", "wait 300", "key a control", "wait 400",
+                                      "move 400 300", "wait 300", Shot("selected"),
+                                      "click " + std::to_string(loader.x) + " " + std::to_string(loader.y),
+                                      "wait 300", "move 400 300", "wait 300", Shot("loaded"), "key n", "wait 300"};
+    for (const std::string &l : QuitWithoutSaving()) lines.push_back(l);
+    ASSERT_EQ(Run(lines, "loaded"), 0);
+    std::string err = Err("loaded.txt");
+    EXPECT_NE(err.find("vorn: ask: Save the changes"), std::string::npos) << err;
+    EXPECT_EQ(FilledCells("selected"), std::vector<bool>(kCells, false));
+    std::vector<bool> five(kCells, false);
+    std::fill(five.begin(), five.begin() + 5, true);
+    EXPECT_EQ(FilledCells("loaded"), five);
+    const std::vector<std::string> byName = {"beach.jpg", "clip.avi", "house.bmp", "title.shp", "tree.png"};
+    EXPECT_EQ(ReadingOrder(), byName);
+
+    // Tab four times gives the add-to-show mode: a click adds the pebble to the sequence and marks it
+    // with the light corner. Then Option-N reverses the order.
+    const std::vector<StoredPebble> sorted = Stored();
+    const CiRect house = std::find_if(sorted.begin(), sorted.end(), [](const StoredPebble &p) {
+                             return p.name == "house.bmp";
+                         })->Rect();
+    const C2iVector at{(house.left + house.right) / 2, (house.top + house.bottom) / 2};
+    lines = {"wait 300", "click 514 24", "wait 300"};
+    for (int i = 0; i < 4; ++i) lines.insert(lines.end(), {"key Tab", "wait 50"});
+    lines.insert(lines.end(), {"click " + std::to_string(at.x) + " " + std::to_string(at.y), "wait 300",
+                               "move 400 300", "wait 300", Shot("marked"), "key Tab", "wait 100", "key a control",
+                               "wait 100", "key n option", "wait 300"});
+    for (const std::string &l : QuitWithoutSaving()) lines.push_back(l);
+    ASSERT_EQ(Run(lines, "marked"), 0);
+    err = Err("marked.txt");
+    std::vector<bool> one(kCells, false);
+    one[0] = true;
+    EXPECT_EQ(FilledCells("marked"), one);
+    CImage marked;
+    ASSERT_EQ(LoadPng((dir_ / "marked.png").string(), marked), 0);
+    int corner = 0;
+    for (int32_t dy = 0; dy < 4; ++dy)
+        for (int32_t dx = -1; dx <= 1; ++dx) corner += (marked.At(house.right - 2 + dx, house.top + dy) & 0xFFFFFF) == 0xE0E0E0;
+    EXPECT_GE(corner, 6);
+    EXPECT_EQ(ReadingOrder(), std::vector<std::string>(byName.rbegin(), byName.rend()));
+
+    for (const char *name : {"dropped.txt", "loaded.txt", "marked.txt"}) {
+        const std::string e = Err(name);
+        for (const char *gone : {"PebbleClick", "EnterSeqRoom", "LeaveSeqRoom", "SaveSeqRoomState", "TearDownSeqRoom",
+                                 "SeqPointerMode", "ResetSortPanelHighlight", "RestartSeqRoomNameBalloon"})
+            EXPECT_EQ(e.find("vorn: seam: " + std::string(gone) + "\n"), std::string::npos) << name << gone;
+        EXPECT_EQ(e.find("vorn: notify:"), std::string::npos) << e;
+    }
 }
 
 } // namespace

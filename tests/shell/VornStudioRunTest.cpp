@@ -24,8 +24,7 @@ namespace fs = std::filesystem;
 namespace {
 
 const std::vector<std::string> kStartAndQuit = {
-    "SeqPointerMode", "SetUpInRoom", "CSSCWidget", "EnterInRoom", "SaveInRoomState", "SaveSeqRoomState",
-    "TearDownInRoom", "TearDownSeqRoom"};
+    "SetUpInRoom", "CSSCWidget", "EnterInRoom", "SaveInRoomState", "TearDownInRoom"};
 
 using VornStudio = studio::StudioProcess;
 
@@ -169,9 +168,9 @@ TEST_F(VornStudio, ShowsTheRoomsAndKeepsTheMapRoomBlock)
     env_["VORN_SCRIPT"] = (dir_ / "rooms.vs").string();
     EXPECT_EQ(Wait(Start({})), 0);
     std::string err = Err();
-    // The animate room and the out room set themselves up; only the big filmstrip the animate room would
-    // make is still to come.
-    for (const char *seam : {"EnterInRoom", "LeaveInRoom", "EnterSeqRoom", "CreateBigFilmstrip"})
+    // The seq, animate and out rooms set themselves up; only the big filmstrip they would make is still to
+    // come.
+    for (const char *seam : {"EnterInRoom", "LeaveInRoom", "CreateBigFilmstrip"})
         EXPECT_NE(err.find(std::string("vorn: seam: ") + seam + "\n"), std::string::npos) << seam;
     std::vector<uintmax_t> sizes;
     for (const char *shot : {"in.png", "seq.png", "animate.png", "out.png"}) {

@@ -80,7 +80,8 @@ TEST_F(RoomData, TheSurfaceOutOfItsHomeGoesBackBeforeTheRestIsDeleted)
     CElement *surface = PebbleSurface();
     ASSERT_NE(surface, nullptr);
     EXPECT_NE(surface->Parent(), PebbleHome()) << "the in room holds the surface";
-    GoTo(kSeqRoom);
+    // The animate room shows no pebbles: the surface waits at home.
+    GoTo(kAnimateRoom);
     EXPECT_EQ(surface->Parent(), PebbleHome());
     EXPECT_FALSE(surface->Visible());
     EXPECT_EQ(UnparkPebbleTable(), surface);

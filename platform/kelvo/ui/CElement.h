@@ -49,6 +49,7 @@ enum : uint32_t {
     kWantButtons = 1,      // button presses (any element with a button handler gets them anyway)
     kWantRelease = 2,      // the release of a press the element claimed, to its button handler
     kWantHeartbeat = 16,   // pointer heartbeats (any element with a heartbeat handler gets them anyway)
+    kWantHiddenHeartbeat = 32,  // heartbeats also while the element itself is hidden and its parent shown
 };
 
 // The children of one element, in child-list order. FindByName looks anywhere below the owner.

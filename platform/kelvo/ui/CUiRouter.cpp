@@ -60,7 +60,11 @@ void HitOrder(CElement *e, C2iVector canvasPt, const std::vector<CElement *> &sk
 // Shown elements below root in reverse drawing order, children before their parent.
 void TopmostFirst(CElement *e, std::vector<CElement *> &out)
 {
-    if (!e->Visible()) return;
+    if (!e->Visible()) {
+        // Only its own heartbeat: nothing below a hidden element is walked.
+        if (e->Wants(kWantHiddenHeartbeat)) out.push_back(e);
+        return;
+    }
     std::vector<CElement *> order = e->DrawOrder();
     for (auto it = order.rbegin(); it != order.rend(); ++it) TopmostFirst(*it, out);
     out.push_back(e);
@@ -298,7 +302,9 @@ void CUiRouter::RunHeartbeats()
     }
     C2iVector p = PointerNow(lastPointer_);
     for (CElement *e : beating) {
-        if (!CElement::IsLive(e) || !e->Shown() || !e->HeartbeatHandler()) continue;
+        if (!CElement::IsLive(e) || !e->HeartbeatHandler()) continue;
+        const bool hiddenWanted = !e->Visible() && e->Wants(kWantHiddenHeartbeat) && e->Parent() && e->Parent()->Shown();
+        if (!e->Shown() && !hiddenWanted) continue;
         e->HeartbeatHandler()(e, e->KelvoDesktopToLocal(p));
     }
 }
