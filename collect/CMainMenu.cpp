@@ -376,7 +376,8 @@ long BuildStringMenu(CPopUpMenu *&out, CResourceEnv *env, CElement *owner, const
     menu->hiliteOpacity = 0.6f;
     menu->SetNormalColor(0);
     menu->SetHiliteColor(0xFFFFFF);
-    menu->resEnv = env;
+    // Rows and check marks come from the menu resources; the texts may lie elsewhere.
+    menu->resEnv = menuEnv;
     menu->extraWidth = 18;
     CIxText texts(env, setName ? setName : "", -1);
     if (!texts.IsValid()) return kErrMemory;

@@ -55,7 +55,8 @@ long CreateMainMenus(CElement *owner);
 long DestroyMainMenus();
 // The rooms' button callbacks pass every press here and claim it when the answer is non-zero.
 uint8_t HandleMainMenuClick(CElement **claimed, C2iVector pointer, const CPlatformEvent &event);
-// A plain black-on-clear menu from a string set: the title from entry 0, separators for empty entries.
+// A plain black-on-clear menu from the string set of env: the title from entry 0, separators for empty
+// entries; rows, templates and check marks from the pop-up menu resources (env while none are set).
 // 0, or 9 when the menu, a template or the set cannot be had.
 long BuildStringMenu(CPopUpMenu *&out, CResourceEnv *env, CElement *owner, const char *setName,
                      const char *titleTemplate, const char *itemTemplate);

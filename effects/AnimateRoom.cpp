@@ -462,8 +462,11 @@ long EffectButtonPress(CElement *button, CElement **taken, C2iVector, const CPla
         }
         if (!TextFxDialog()) {
             CPointerBusy busy;
-            if (long err = MakeTextEffectsDialog(g_room.borderTile.get(), g_room.rows[CornerOfMode(mode)].get()))
-                return err;
+            // A dialog that cannot be made (its menus, its resources) stays closed and says why.
+            if (long err = MakeTextEffectsDialog(g_room.borderTile.get(), g_room.rows[CornerOfMode(mode)].get())) {
+                CAppl::Tell(err);
+                return kNoErr;
+            }
         }
         CElement *element = nullptr;
         if (long err = FindBelow(g_room.room, "text fx dialog", element)) return err;

@@ -19,6 +19,8 @@
 #include "kelvo/ui/CTeCanvas.h"
 #include "kelvo/ui/CTxElement.h"
 #include "shell/kit/ButtonPress.h"
+#include "shell/kit/CPopUpMenu.h"
+#include "shell/kit/CPopUpScrollMenu.h"
 #include "shell/kit/CUITrans.h"
 #include "shell/kit/CUndoData.h"
 #include "shell/kit/MainCanvasAccess.h"
@@ -55,20 +57,6 @@ long Take(CElement *element, CElement **taken)
 
 // ---- seams for what the next issues build
 
-long StyleMenuPress(CElement *element, CElement **taken, C2iVector, const CPlatformEvent &)
-{
-    if (!Dialog()) return kNoErr;
-    CAppl::SaySeamOnce("CTextFxDlg style menus");
-    return Take(element, taken);
-}
-
-long StyleHandlerPress(CElement *element, CElement **taken, C2iVector, const CPlatformEvent &)
-{
-    if (!Dialog()) return kNoErr;
-    CAppl::SaySeamOnce("CTextFxDlg style handlers");
-    return Take(element, taken);
-}
-
 long PalettePress(CElement *element, CElement **taken, C2iVector, const CPlatformEvent &)
 {
     if (!Dialog()) return kNoErr;
@@ -100,9 +88,40 @@ long CancelPress(CElement *button, CElement **taken, C2iVector, const CPlatformE
     return kNoErr;
 }
 
-// A press on the dialog's ground closes the open style menu, which the style menus will do; it is not
-// taken, so what lies under the ground still gets it.
-long RootPress(CElement *, CElement **, C2iVector, const CPlatformEvent &) { return kNoErr; }
+// A press on the dialog's ground closes the open style menu; it is not taken, so what lies under the
+// ground still gets it.
+long RootPress(CElement *, CElement **, C2iVector, const CPlatformEvent &)
+{
+    if (CTextFxDlg *d = Dialog()) d->RunStyleMenu(kMenuNone, nullptr);
+    return kNoErr;
+}
+
+long TextColourPress(CElement *element, CElement **taken, C2iVector, const CPlatformEvent &)
+{
+    CTextFxDlg *d = Dialog();
+    if (!d) return kNoErr;
+    Take(element, taken);
+    d->PickTextColor();
+    return kNoErr;
+}
+
+long BackgroundColourPress(CElement *element, CElement **taken, C2iVector, const CPlatformEvent &)
+{
+    CTextFxDlg *d = Dialog();
+    if (!d) return kNoErr;
+    Take(element, taken);
+    d->PickBackgroundColor(element);
+    return kNoErr;
+}
+
+long DicePress(CElement *element, CElement **taken, C2iVector, const CPlatformEvent &)
+{
+    CTextFxDlg *d = Dialog();
+    if (!d) return kNoErr;
+    Take(element, taken);
+    d->RollDice();
+    return kNoErr;
+}
 
 long RootHeartbeat(CElement *, C2iVector)
 {
@@ -245,6 +264,18 @@ CTextFxDlg::~CTextFxDlg()
     scratch = nullptr;
     delete menuSnapshot;
     menuSnapshot = nullptr;
+    for (CPopUpMenu **menu : {&alignMenu, &locationMenu, &styleMenu}) {
+        delete *menu;
+        *menu = nullptr;
+    }
+    for (CPopUpScrollMenu **list : {&inList, &outList, &fontList}) {
+        delete *list;
+        *list = nullptr;
+    }
+    for (CFontSizeMenu **menu : {&sizeMenu, &letterMenu, &lineMenu, &shadowMenu}) {
+        delete *menu;
+        *menu = nullptr;
+    }
     if (clipboard) {
         for (size_t i = 0; i < clipboard->Count(); ++i) delete (*clipboard)[i];
         clipboard->Clear();
@@ -316,11 +347,16 @@ void CTextFxDlg::InstallHandlers()
                         static_cast<CElement *>(spacingLabel), lineSpacingSelect,
                         static_cast<CElement *>(lineSpacingLabel), positionSelect, shadowSelect,
                         static_cast<CElement *>(shadowLabel), styleSelect, static_cast<CElement *>(styleLabel)})
-        e->SetButtonHandler(StyleMenuPress);
-    colourSelect->SetButtonHandler(StyleHandlerPress);
-    swatch->SetButtonHandler(StyleHandlerPress);
+        e->SetButtonHandler(StyleMenuButtonPress);
+    colourSelect->SetButtonHandler(TextColourPress);
+    swatch->SetButtonHandler(TextColourPress);
     inFade->SetButtonHandler(FadePress);
     outFade->SetButtonHandler(FadePress);
+    for (CElement *e : {alignSelect, fontSelect, sizeSelect, spacingSelect, lineSpacingSelect, positionSelect,
+                        shadowSelect, styleSelect, colourSelect, static_cast<CElement *>(inFade),
+                        static_cast<CElement *>(outFade)})
+        e->SetHeartbeatHandler(HoverTextButton);
+    for (CElement *e : {inSelect, outSelect, dice, projector}) e->SetHeartbeatHandler(HoverPictureButton);
 }
 
 long CTextFxDlg::Init(CImage *tile_, CFiveFavs *dots)
@@ -348,17 +384,15 @@ long CTextFxDlg::Init(CImage *tile_, CFiveFavs *dots)
     CAppl::SaySeamOnce("CDirectoryPalette");
     progress.Advance();
 
-    backgroundColourButton->SetButtonHandler(StyleHandlerPress);
+    backgroundColourButton->SetButtonHandler(BackgroundColourPress);
     backgroundsButton->SetButtonHandler(PalettePress);
     templatesButton->SetButtonHandler(PalettePress);
     applyButton->SetButtonHandler(ApplyPress);
     applyButton->SetHeartbeatHandler(ApplyHeartbeat);
-    dice->SetButtonHandler(StyleHandlerPress);
+    dice->SetButtonHandler(DicePress);
     projector->SetButtonHandler(ProjectorPress);
     root->SetHeartbeatHandler(RootHeartbeat);
     root->SetKeyHandler(RootKey);
-    // The buttons' hover handlers come with the style handlers.
-    CAppl::SaySeamOnce("CTextFxDlg style handlers");
     progress.Advance();
 
     if (long code = BuildMenus()) return Failed(code);

@@ -8,7 +8,9 @@
 //
 // Sections of the code: CTextFxDlg.cpp (object, binding, buttons), TextFxEntry.cpp (typing, keys, drawing,
 // previews), TextFxElements.cpp (text elements and their style), TextFxPage.cpp (opening, loading,
-// committing), TextFxLabels.cpp (value labels), TextFxSelection.cpp (selection and deletion).
+// committing), TextFxLabels.cpp (value labels), TextFxSelection.cpp (selection and deletion),
+// TextFxMenus.cpp (style menus, previews, value setters), TextFxHandlers.cpp (dice, pickers, alignment,
+// position and font items, their undo, hover).
 #pragma once
 
 #include "kelvo/core/CBaseObject.h"
@@ -16,6 +18,7 @@
 #include "kelvo/core/Geometry.h"
 #include "kelvo/core/KelvoEvents.h"
 #include "kelvo/io/CFileSp.h"
+#include "shell/kit/CFontSizeMenu.h"
 
 #include <cstdint>
 
@@ -28,6 +31,9 @@ class CImLink;
 class CImage;
 class CLayoutPage;
 class CMemBlock;
+class CPopUpMenu;
+struct SAnimRec;
+class CPopUpScrollMenu;
 class CResourceEnv;
 class CSeqElement;
 class CTeCanvas;
@@ -37,9 +43,18 @@ class CTxElement;
 class CUndoData;
 
 // Undo kinds the dialog records.
-enum : int32_t { kUndoPageLoad = 15, kUndoPageCommit = 26 };
+enum : int32_t {
+    kUndoStyleProperty = 3, kUndoFont = 5, kUndoAlignment = 7, kUndoPageLoad = 15, kUndoPageCommit = 26,
+    kUndoPosition = 28,
+};
 
-class CTextFxDlg : public CBaseObject {
+// The style menus' kinds (no menu has kind 10).
+enum : int32_t {
+    kMenuNone = 0, kMenuAlign = 1, kMenuFxIn = 2, kMenuFxOut = 3, kMenuFont = 4, kMenuSize = 5,
+    kMenuLetterSpacing = 6, kMenuLineSpacing = 7, kMenuPosition = 8, kMenuShadow = 9, kMenuStyle = 11,
+};
+
+class CTextFxDlg : public CBaseObject, public CFontSizeOwner {
 public:
     // Property codes of the style (SetProperty, UndoProperty).
     enum : long {
@@ -120,8 +135,54 @@ public:
     long EffectQuote(CMemBlock &text, long n);
     long ResetStyle();
 
-    // ---- labels (TextFxLabels.cpp)
+    // ---- the style menus, their opening and previews, the value setters (TextFxMenus.cpp)
     long BuildMenus();
+    long CreateScrollMenu(CPopUpScrollMenu *&out);
+    // Closes the open menu and opens menu kind at the button (kind 0 only closes).
+    void RunStyleMenu(int32_t kind, CElement *button);
+    long TakeMenuSnapshot();
+    long RestoreMenuSnapshot() override;
+    static void DrawOutline(CImage &image, int32_t top, int32_t left, int32_t bottom, int32_t right, uint32_t colour);
+    long CollectScaledOutlines(CDynTable<CiRect> &table, float scale, uint8_t heightOnly) override;
+    long CollectResizedOutlines(CDynTable<CiRect> &table, long value, uint8_t lineSpacing) override;
+    long CollectSpacedOutlines(CDynTable<CiRect> &table, float letterSpacing) override;
+    long SetFontSize(unsigned long points) override;
+    long ScaleFontSizes(float percent) override;
+    long SetLetterSpacing(unsigned long percent) override;
+    long SetLineSpacing(unsigned long percent) override;
+    long SetShadow(unsigned long percent) override;
+    CImElement *PageElement() override { return central; }
+    CImElement *PreviewSourceElement() override { return overlay; }
+    // The menu a kind opens (for a list its inner menu), or null.
+    CPopUpMenu *MenuOfKind(int32_t kind) const;
+    // The select button that belongs to a menu kind, or null.
+    CElement *ButtonOfKind(int32_t kind) const;
+    // The first selected text element of the page, in the layer's order, or null.
+    CElement *FirstSelected() const;
+    // Style toggles: the flag of code (kPropStyle1, 3, 4) flips and goes to the selection.
+    long ToggleStyle(long code);
+    long EffectChosen(long displayIndex, uint8_t in);
+    // The record's internal name, or "No Animation" for an empty one (or none).
+    static void EffectInternalName(const SAnimRec *record, char (&name)[65]);
+
+    // ---- the item handlers (TextFxHandlers.cpp)
+    long RollDice();
+    long RollDiceOnEdited();
+    long PickBackgroundColor(CElement *pressed);
+    long PickTextColor();
+    long Align(int32_t alignment);
+    long PositionSelection(long position);
+    // Moves the rectangle, keeping its size, to position 0 .. 8 (reading order) of the central picture
+    // or of a W x H one; any other position is the top left.
+    void PlaceRect(CiRect &rect, long position) const;
+    static void PlaceRectIn(CiRect &rect, long position, int32_t W, int32_t H);
+    long FontChosen(long index);
+    long UndoMoves();
+    // The colour under a desktop point while a picker runs: the picker's own pixel inside it, else the
+    // screen's. False when the point gives none (the colour then stays).
+    bool ColourUnder(C2iVector desk, uint32_t &rgb) const;
+
+    // ---- labels (TextFxLabels.cpp)
     long UpdateLabels();
     long AlignName(char *buffer, long n);
     long StyleName(char *buffer, long n);
@@ -170,6 +231,11 @@ public:
     CImElement *overlay = nullptr;       // "central imel overlay"
     CTxElement *inLabel = nullptr, *outLabel = nullptr;
     CImage *menuSnapshot = nullptr;      // owned
+    // The style menus, owned.
+    CPopUpMenu *alignMenu = nullptr, *locationMenu = nullptr, *styleMenu = nullptr;
+    CPopUpScrollMenu *inList = nullptr, *outList = nullptr, *fontList = nullptr;
+    CFontSizeMenu *sizeMenu = nullptr, *letterMenu = nullptr, *lineMenu = nullptr, *shadowMenu = nullptr;
+    uint32_t livePickedColour = 0;       // what colourPreview points at while the text picker runs
 
 private:
     long FindElements(CElement *animateRoom, CElement *mapRoom);
@@ -199,6 +265,8 @@ struct CTextFxGlobals {
     CElement *mapRoom = nullptr, *animateRoom = nullptr;
     CElement *lastPressed = nullptr;     // the double click's memory
     uint64_t lastPressTicks = 0;
+    CPopUpMenu *menu = nullptr;          // the open style menu (a list's inner menu), or null
+    int32_t menuKind = 0;                // the kind of the menu opened last
 };
 CTextFxGlobals &TextFx();
 // The dialog while it exists and is valid, else null.
@@ -208,6 +276,18 @@ CTextFxDlg *TextFxDialog();
 long ElementButtonHook(CElement *element, CElement **taken, C2iVector local, const CPlatformEvent &event);
 long ElementRenderHook(CElement *element, long phase, CImage &image);
 long ElementStateHook(CElement *element, uint8_t oldState);
+// The menu of a kind is on the screen (a list by its outer menu).
+bool StyleMenuVisible(const CTextFxDlg &dialog, int32_t kind);
+// A press on a select button or its value label opens that button's menu.
+long StyleMenuButtonPress(CElement *element, CElement **taken, C2iVector local, const CPlatformEvent &event);
+// The style buttons' hover: lit under the pointer, the open menu's button lit while it is open.
+long HoverPictureButton(CElement *button, C2iVector pointer);
+long HoverTextButton(CElement *button, C2iVector pointer);
+// The undo functions of the style handlers.
+void UndoStyleProperty(CUndoData *record);
+void UndoAlignment(CUndoData *record);
+void UndoFont(CUndoData *record);
+void UndoMoveStep(CUndoData *record);
 // The undo record's functions of a load and a commit.
 void UndoPageLoad(CUndoData *record);
 void DiscardPageLoad(CUndoData *record);

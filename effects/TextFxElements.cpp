@@ -35,17 +35,6 @@ namespace {
 
 constexpr long kLayerPriority = 0x2001;
 
-void CopyName(char (&to)[64], const char *from)
-{
-    std::snprintf(to, sizeof to, "%s", from && *from ? from : kNoAnimationName);
-}
-
-// The positioner every text element is placed by.
-CPositioner &PositionerOf(CElement *e)
-{
-    if (!e->Positioner()) e->SetPositioner(CPositioner());
-    return *e->Positioner();
-}
 
 void InstallCallbacks(CElement *e)
 {

@@ -55,24 +55,6 @@ std::string Percent(float value)
 
 } // namespace
 
-long CTextFxDlg::BuildMenus()
-{
-    CElement *floaterFound = nullptr;
-    if (long code = TextFxParts::FindFloater(floaterFound)) return code;
-    if (!TextFx().editMenu) {
-        CResourceEnv *env = nullptr;
-        const long code = OpenResourceEnv("|ornaos|data|", "editmenu.dat", env);
-        if (code) {
-            delete env;
-            return code;
-        }
-        TextFx().editMenu = env;
-    }
-    // The menus themselves, their previews and their opening come with the style menus.
-    CAppl::SaySeamOnce("CTextFxDlg style menus");
-    return kNoErr;
-}
-
 long CTextFxDlg::AlignName(char *buffer, long n) { return NameFrom("Font Align Strings", buffer, n); }
 
 long CTextFxDlg::StyleName(char *buffer, long n) { return NameFrom("Font Style Strings", buffer, n); }

@@ -574,6 +574,7 @@ void CTextFxDlg::CloseAfterPage()
 long CTextFxDlg::Done()
 {
     CPointerBusy busy;
+    RunStyleMenu(kMenuNone, nullptr);
     if (TextFx().edited) CommitText();
     CNanoFilmstrip *strip = NanoFilmstrip();
     CSeqElement *slide = strip ? strip->CurrentSlide() : nullptr;
@@ -591,6 +592,7 @@ long CTextFxDlg::Cancel()
 {
     CUndoData &undo = *UndoRecord();
     ClearUndoStep(undo);
+    RunStyleMenu(kMenuNone, nullptr);
     if (TextFx().edited) CommitText();
     if (pageLayer) pageLayer->Hide(0);
     CloseAfterPage();

@@ -1,11 +1,13 @@
 // Small pieces the text effects dialog's files share: the page text layer's elements as a list that
-// survives changes to the layer, the layout scale of a page, and the floater of the map room.
+// survives changes to the layer, the layout scale of a page, effect names, the elements' positioners and
+// the floater of the map room.
 #pragma once
 
 #include "kelvo/core/Geometry.h"
 #include "kelvo/ui/CElement.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <vector>
 
 namespace TextFxParts {
@@ -19,6 +21,19 @@ inline std::vector<CElement *> Elements(CElement *layer)
 inline C2Vector PageScale(int32_t width, int32_t height)
 {
     return C2Vector{float(width) / 640.0f, float(height) / 480.0f};
+}
+
+// An effect name into a record's name field; none is "No Animation".
+inline void CopyName(char (&to)[64], const char *from)
+{
+    std::snprintf(to, sizeof to, "%s", from && *from ? from : "No Animation");
+}
+
+// The positioner every text element is placed by.
+inline CPositioner &PositionerOf(CElement *e)
+{
+    if (!e->Positioner()) e->SetPositioner(CPositioner());
+    return *e->Positioner();
 }
 
 // "floater" below "map room": 0, 6 without an element system, 14 when either is missing.

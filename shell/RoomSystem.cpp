@@ -129,6 +129,12 @@ long InitRooms()
         g_map->SetEnterCallback(g_rooms[i], kEnter[i]);
         g_map->SetLeaveCallback(g_rooms[i], kLeave[i]);
     }
+    // The floater lies above whichever room is shown: it is none of the map's pages.
+    for (CElement *child : g_map->Children())
+        if (child->Name() == "floater") {
+            g_map->SetPage(child, false);
+            child->Show(0);
+        }
     g_credits->SetButtonHandler(CreditsClick);
     g_credits->SetKeyHandler(CreditsKey);
 

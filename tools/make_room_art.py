@@ -541,13 +541,16 @@ def main():
              "lists": {"_paths": ["", "", "vornplayer-mac", "vornplayer"]}}
 
     rooms = container("map room", [0, 0, 600, 800], [
-        room("in room", "collect", [button_panel("in", IN_LABELS, ICONS[:6], "SHOW BUILDER"), filmstrip(),
-                                    container("floater", [0, 0, 60, 60], visible=False)], "in"),
+        room("in room", "collect", [button_panel("in", IN_LABELS, ICONS[:6], "SHOW BUILDER"), filmstrip()], "in"),
         room("seq room", "sequence", seq_children, "seq"),
         room("animate room", "animate", animate + [sound_dialog], "animate"),
         room("out room", "output", [button_panel("out", OUT_LABELS, ICONS[6:], "PRINT PREVIEW"), web_dialog(),
                                     printing["elements"]["printPreview"], outroom["elements"]["mtv"]], "out"),
         pebbles, paths,
+        # Above every room: the pop-up menus and floating panels of the rooms' dialogs, and what a drag
+        # carries. It covers the screen and takes no press of its own; the room system takes it out of the
+        # map's pages and shows it.
+        container("floater", [0, 0, 600, 800], visible=False, positioner=FULL, priority=0x4000),
     ], positioner=FULL, priority=10, userData=[0, 0, 0, 0], kind="map")
 
     ind = [solid("pr_left.png", 4, 10, AMBER + (255,)), solid("pr_mid.png", 352, 10, AMBER + (255,)),

@@ -6,7 +6,7 @@ for each style property, the effect names with their fade toggles), a row of but
 left, silver edges round the central page, and done and cancel. The central page picture gets the page
 text layer and the overlay the commit renders into. The resource element "animate element" is one text
 element on the page; the text style "text editor" is the one-line editor's. Also writes editmenu.dat, the
-string sets of the style and alignment labels. Same look as the other rooms; standard library only.
+string sets of the style and alignment labels and of the alignment and position menus. Same look as the other rooms; standard library only.
 """
 import json
 import math
@@ -242,10 +242,17 @@ ELEMENTS = {
 }
 
 
+# The menus' rows: the title first, an empty entry a separator.
+ALIGNMENT_MENU = ["Alignment", "Left", "Centre", "Right"]
+LOCATION_MENU = ["Position", "Top Left", "Top Centre", "Top Right", "", "Middle Left", "Centre", "Middle Right",
+                 "", "Bottom Left", "Bottom Centre", "Bottom Right"]
+
+
 def write_editmenu(data_folder):
     doc = {"format": "vorn-resources", "version": 1,
            "comment": "The text effects dialog's label strings. Written by tools/make_textfx_art.py.",
-           "stringSets": {"Font Style Strings": STYLE_STRINGS, "Font Align Strings": ALIGN_STRINGS}}
+           "stringSets": {"Font Style Strings": STYLE_STRINGS, "Font Align Strings": ALIGN_STRINGS,
+                          "Alignment Strings": ALIGNMENT_MENU, "Location Strings": LOCATION_MENU}}
     with open(os.path.join(data_folder, "editmenu.dat"), "w") as f:
         json.dump(doc, f, indent=1)
         f.write("\n")

@@ -1,4 +1,5 @@
 // The SDL back end opens a real window (under Xvfb in CI), shows a presented frame and reads it back.
+#include "kelvo/app/CPlatform.h"
 #include "kelvo/app/KelvoSys.h"
 #include "kelvo/backend/CBackend.h"
 #include "kelvo/backend/sdl/CSdlBackend.h"
@@ -41,6 +42,12 @@ TEST(SdlSmoke, PresentedFrameIsWhatTheWindowShows) {
     ASSERT_TRUE(sdl->ReadBack(shown, w, h));
     EXPECT_EQ(shown[size_t(2) * 64 + 2] & 0xFFFFFFu, 0x00FF00u);
     EXPECT_EQ(shown[size_t(20) * 64 + 2] & 0xFFFFFFu, 0xFF0000u);
+    // The screen colour reads the same frame the window shows.
+    uint32_t rgb = 0;
+    EXPECT_TRUE(CPlatform::ScreenColour(C2iVector{2, 2}, rgb));
+    EXPECT_EQ(rgb, 0x00FF00u);
+    EXPECT_TRUE(CPlatform::ScreenColour(C2iVector{60, 40}, rgb));
+    EXPECT_EQ(rgb, 0x0000FFu);
     EXPECT_GT(sdl->NowMicros(), 0u);
     KelvoSysTerminate_(0);
 }

@@ -130,6 +130,19 @@ long CPlatform::ResolveApplRelative(const char *text, CFileSp &spec) {
 
 CiRect CPlatform::KelvoDesktop() { return Backend()->Desktop(); }
 
+bool CPlatform::ScreenColour(C2iVector desktopPoint, uint32_t &rgb) {
+    CBackend *b = CBackend::Get();
+    if (!b || !b->PresentedFrame()) {
+        rgb = 0;
+        return false;
+    }
+    const CiRect desk = b->Desktop();
+    const int32_t x = desktopPoint.x - desk.left, y = desktopPoint.y - desk.top;
+    if (x < 0 || y < 0 || x >= b->PresentedWidth() || y >= b->PresentedHeight()) return false;
+    rgb = b->PresentedFrame()[size_t(y) * size_t(b->PresentedWidth()) + size_t(x)] & 0xFFFFFFu;
+    return true;
+}
+
 bool CPlatform::HasNativeDialogs() {
     CBackend *b = CBackend::Get();
     return b && b->HasNativeDialogs();

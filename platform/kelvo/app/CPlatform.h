@@ -44,6 +44,10 @@ public:
     static long GetDirectory(const char *prompt, CFileSp &folder);
 
     static CiRect KelvoDesktop();
+    // The colour (0x00RRGGBB) of the screen at a desktop point, read from the frame the back end last
+    // presented: our own composed screen, for there is no other screen to read. True when the point lies
+    // on it; outside it `rgb` keeps what it held, and with no frame presented yet it becomes 0.
+    static bool ScreenColour(C2iVector desktopPoint, uint32_t &rgb);
     // The system's own dialogs (file chooser, print dialog) can be shown: a real window is up.
     static bool HasNativeDialogs();
     static bool IsFrontProcess();

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 class CImage;
 
@@ -19,7 +20,8 @@ class CBackend {
 public:
     enum class Type { Offscreen, Sdl };
 
-    virtual ~CBackend() = default;
+    CBackend();
+    virtual ~CBackend();
 
     // Chooses and starts the back end: offscreen when VORN_BACKEND=offscreen (and always in tests),
     // SDL otherwise. Returns the running one; Get() is null before Start and after Stop.
@@ -37,9 +39,9 @@ public:
     // Shows the screen picture (0xAARRGGBB words, stride in pixels); only `area` changed since the last call.
     virtual void Present(const uint32_t *pixels, int32_t width, int32_t height, int32_t stride,
                          const CiRect &area) = 0;
-    // The screen picture the back end itself keeps and shows, when it keeps one: the framework then
-    // composes straight into it, and a Present of its own pixels copies nothing. Null otherwise.
-    virtual CImage *KeptFrame() { return nullptr; }
+    // The screen picture the back end keeps and shows: the framework composes straight into it, and a
+    // Present of its own pixels copies nothing.
+    CImage *KeptFrame() { return frame_.get(); }
 
     // The next queued event, false when none. Pumps the system's queue first.
     virtual bool PollEvent(BackendEvent &event) = 0;
@@ -73,4 +75,20 @@ public:
     virtual bool Minimized() const = 0;
     // Shows the window maximized and in front (a second start hands its files over to this one).
     virtual void RaiseWindow() {}
+
+    // The screen picture as last presented (width x height words, no padding, pixel (0, 0) at the
+    // desktop's top-left corner); null before the first Present.
+    const uint32_t *PresentedFrame() const;
+    int32_t PresentedWidth() const;
+    int32_t PresentedHeight() const;
+
+protected:
+    // Takes the changed area of a Present into the kept frame (nothing to copy when the pixels are the
+    // kept frame's own); a new size takes the whole picture. The part changed, in the picture's
+    // co-ordinates.
+    CiRect KeepFrame(const uint32_t *pixels, int32_t width, int32_t height, int32_t stride, const CiRect &area);
+
+private:
+    std::unique_ptr<CImage> frame_;
+    bool framePresented_ = false;
 };

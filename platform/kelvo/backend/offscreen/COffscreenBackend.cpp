@@ -64,21 +64,8 @@ bool COffscreenBackend::OpenWindow(const std::string &title) {
 void COffscreenBackend::Present(const uint32_t *pixels, int32_t width, int32_t height, int32_t stride,
                                 const CiRect &area) {
     if (!pixels || width <= 0 || height <= 0 || stride < width) return;
+    CiRect part = KeepFrame(pixels, width, height, stride, area);
     ++presents_;
-    // The framework composed into our own frame: it is shown as it stands.
-    if (pixels == frame_.Pixels() && width == frame_.Width() && height == frame_.Height() && stride == width) {
-        lastArea_ = area.Intersect(CiRect(0, 0, height, width));
-        return;
-    }
-    CiRect part = area.Intersect(CiRect(0, 0, height, width));
-    if (width != frame_.Width() || height != frame_.Height()) {
-        frame_ = CImage(width, height);
-        std::fill(frame_.Pixels(), frame_.Pixels() + size_t(width) * size_t(height), 0xFF000000u);
-        part = CiRect(0, 0, height, width);
-    }
-    for (int32_t y = part.top; y < part.bottom; ++y)
-        std::memcpy(&frame_.At(part.left, y), pixels + size_t(y) * size_t(stride) + size_t(part.left),
-                    size_t(part.Width()) * 4);
     lastArea_ = part;
 }
 
@@ -218,11 +205,11 @@ void COffscreenBackend::SetButtonHeld(int32_t button, bool held) {
 }
 
 long COffscreenBackend::SaveFrame(const std::string &path) const {
-    if (!LastFrame()) {
+    if (!PresentedFrame()) {
         std::vector<uint32_t> black(size_t(desktop_.Width()) * size_t(desktop_.Height()), 0xFF000000u);
         return SavePng(path, black.data(), desktop_.Width(), desktop_.Height(), desktop_.Width() * 4);
     }
-    return SavePng(path, frame_.Pixels(), frame_.Width(), frame_.Height(), frame_.Width() * 4);
+    return SavePng(path, PresentedFrame(), PresentedWidth(), PresentedHeight(), PresentedWidth() * 4);
 }
 
 void COffscreenBackend::LoopStarted() {

@@ -29,7 +29,6 @@ public:
     void SetTitle(const std::string &title) override { title_ = title; }
     void Present(const uint32_t *pixels, int32_t width, int32_t height, int32_t stride,
                  const CiRect &area) override;
-    CImage *KeptFrame() override { return &frame_; }
     bool PollEvent(BackendEvent &event) override;
     void Pump() override;
     bool ButtonDown(int32_t button) const override;
@@ -73,10 +72,11 @@ public:
     void SetPollStep(uint64_t micros) { pollStep_ = micros; }
     static constexpr uint64_t kDefaultPollStep = 100;
 
-    // The last presented screen (width x height words, no padding); null before the first Present.
-    const uint32_t *LastFrame() const { return presents_ ? frame_.Pixels() : nullptr; }
-    int32_t FrameWidth() const { return presents_ ? frame_.Width() : 0; }
-    int32_t FrameHeight() const { return presents_ ? frame_.Height() : 0; }
+    // The last presented screen (width x height words, no padding); null before the first Present. A
+    // test may present a frame of its own through Present.
+    const uint32_t *LastFrame() const { return PresentedFrame(); }
+    int32_t FrameWidth() const { return PresentedWidth(); }
+    int32_t FrameHeight() const { return PresentedHeight(); }
     uint64_t PresentCount() const { return presents_; }
     // The area the last Present changed, in screen co-ordinates.
     const CiRect &LastPresentedArea() const { return lastArea_; }
@@ -108,7 +108,6 @@ private:
     uint64_t pollStep_ = kDefaultPollStep;
     int beeps_ = 0;
     bool pointerShown_ = true, front_ = true, minimized_ = false;
-    CImage frame_;
     uint64_t presents_ = 0;
     CiRect lastArea_;
     int raises_ = 0;

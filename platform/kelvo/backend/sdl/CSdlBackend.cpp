@@ -108,7 +108,7 @@ void CSdlBackend::Present(const uint32_t *pixels, int32_t width, int32_t height,
                           const CiRect &area) {
     if (!pixels || width <= 0 || height <= 0 || stride < width) return;
     if (!window_ && !OpenWindow("")) return;
-    CiRect part = area.Intersect(CiRect(0, 0, height, width));
+    CiRect part = KeepFrame(pixels, width, height, stride, area);
     if (!texture_ || texW_ != width || texH_ != height) {
         if (texture_) SDL_DestroyTexture(texture_);
         texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, width, height);
