@@ -31,8 +31,8 @@ public:
     void ComposeAndPresent(const CiRect &desktopArea);
     // Presents the area of the screen picture as it stands (after a blit into it).
     void PresentOnly(const CiRect &desktopArea);
-    // The composed screen; pixel (0, 0) is the desktop's top-left corner. It is the back end's own frame
-    // when the back end keeps one, so what is composed there is presented without a further copy.
+    // The composed screen; pixel (0, 0) is the desktop's top-left corner. With a back end running it is
+    // the back end's kept frame, so what is composed there is presented without a further copy.
     CImage &Picture();
     uint64_t PresentCount() const { return presents_; }
 
