@@ -79,57 +79,9 @@ CFilmstrip::~CFilmstrip()
     valid = 0;
 }
 
-// ---- the big filmstrip's view operations, until the big filmstrip itself is built
-
-long CFilmstrip::ScrollLeftBy(long n)
-{
-    firstVisible = int32_t(std::max<long>(0, firstVisible - n));
-    UpdateCounters();
-    SequenceChanged();
-    InvalidateFrames();
-    return 0;
-}
-
-long CFilmstrip::ScrollRightBy(long n)
-{
-    long top = MaxFirstVisible();
-    if (firstVisible >= top) return 0;
-    firstVisible = int32_t(std::min<long>(top, firstVisible + n));
-    UpdateCounters();
-    SequenceChanged();
-    InvalidateFrames();
-    return 0;
-}
-
-long CFilmstrip::ScrollBackOne() { return firstVisible > 0 ? ScrollLeftBy(1) : 0; }
-long CFilmstrip::ScrollForwardOne() { return ScrollRightBy(1); }
-
-long CFilmstrip::DragFrameLoop()
-{
-    CAppl::SaySeamOnce("CFilmstrip::DragFrameLoop");
-    return 0;
-}
-
-long CFilmstrip::GlueHover(long &position, C2iVector)
-{
-    position = -1;
-    CAppl::SaySeamOnce("CFilmstrip::GlueHover");
-    return 0;
-}
-
-long CFilmstrip::HideGlue() { return 0; }
-long CFilmstrip::BuildElements(CElement *) { return 0; }
-long CFilmstrip::BuildFrames() { return 0; }
 long CFilmstrip::BuildThumbs() { return 0; }
 long CFilmstrip::SequenceChanged() { return 0; }
-long CFilmstrip::HeldArrowLeft() { return 0; }
-long CFilmstrip::HeldArrowRight() { return 0; }
 
-long CFilmstrip::DropOnStrip()
-{
-    CAppl::SaySeamOnce("CFilmstrip::DropOnStrip");
-    return 0;
-}
 
 long CFilmstrip::RepaintIfFlagged()
 {
@@ -142,42 +94,9 @@ long CFilmstrip::RepaintIfFlagged()
     return 0;
 }
 
-long CFilmstrip::DeselectAllOnClick()
-{
-    CAppl::SaySeamOnce("CFilmstrip::DeselectAllOnClick");
-    return 0;
-}
 
-long CFilmstrip::PressOnFrame(CElement *, C2iVector, const CPlatformEvent &)
-{
-    CAppl::SaySeamOnce("CFilmstrip::PressOnFrame");
-    return 0;
-}
 
-long CFilmstrip::DrawFrameBadges(CElement *) { return 0; }
 
-long CFilmstrip::RenderThumb(CElement *thumbContainer, int32_t, CImage &dest)
-{
-    if (!valid || !thumbContainer || !thumbs) return 0;
-    CiRect whole = thumbContainer->PhLocation();
-    CiRect area = dest.ActiveArea().Intersect(whole);
-    if (area.IsEmpty()) return 0;
-    long p = long(thumbContainer->UserData(0));
-    long i = firstVisible + p;
-    if (p < 0 || p >= long(thumbs->Count()) || i >= SlotCount()) return 0;
-    CImage *thumb = (*thumbs)[size_t(p)];
-    CSeqElement *slide = SlideAt(i);
-    if (!thumb || !slide) return 0;
-    slide->RenderThumbnail(1, thumb, this == NanoFilmstrip() ? 1 : 0);
-    thumb->ResetActiveArea();
-    thumb->SetOrigin(whole.left, whole.top);
-    CiRect keep = dest.ActiveArea();
-    dest.SetActiveArea(area);
-    dest.CopyIVs(*thumb);
-    dest.SetActiveArea(keep);
-    thumb->SetOrigin(0, 0);
-    return 0;
-}
 
 // ---- queries
 
@@ -333,36 +252,8 @@ long CFilmstrip::ResetSlots()
 
 long CFilmstrip::MaxFirstVisible() const { return std::max<long>(0, SlotCount() - FrameCount()); }
 
-long CFilmstrip::ScrollTo(long index)
-{
-    if (index == firstVisible) return 0;
-    long target = std::clamp<long>(index, 0, MaxFirstVisible());
-    if (target < firstVisible) return ScrollLeftBy(firstVisible - target);
-    if (target > firstVisible) {
-        firstVisible = int32_t(target);
-        UpdateCounters();
-        SequenceChanged();
-        InvalidateFrames();
-    }
-    return 0;
-}
 
-long CFilmstrip::UpdateCounters()
-{
-    // Only the big filmstrip has counter texts.
-    return 0;
-}
 
-long CFilmstrip::BlitThumb(C2iVector desktopPoint, CImage &image)
-{
-    CCanvas *canvas = container ? container->Canvas() : nullptr;
-    if (!canvas) return 0;
-    CiRect src = image.ActiveArea();
-    C2iVector at{desktopPoint.x - canvas->Destination().left, desktopPoint.y - canvas->Destination().top};
-    CiRect dst(at.y, at.x, at.y + src.Height(), at.x + src.Width());
-    BlitToScreen(canvas->DrawingDest(), image, src, dst);
-    return 0;
-}
 
 void CFilmstrip::InvalidateFrames()
 {

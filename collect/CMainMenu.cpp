@@ -401,3 +401,9 @@ long BuildStringMenu(CPopUpMenu *&out, CResourceEnv *env, CElement *owner, const
     menu->itemTemplate = nullptr;
     return code;
 }
+
+void CloseRoomPopups()
+{
+    for (CPopUpMenu *menu : {static_cast<CPopUpMenu *>(TheMainMenu), static_cast<CPopUpMenu *>(TheEditMenu)})
+        if (menu && menu->MenuElement() && menu->MenuElement()->Visible()) menu->SetOpen(0, 1);
+}

@@ -53,6 +53,8 @@ extern uint8_t MainMenuOpenedFromName;
 // The main menu and the edit menu under owner (the "map room" element). 0.
 long CreateMainMenus(CElement *owner);
 long DestroyMainMenus();
+// Closes the main menu and the filmstrip edit menu at once when they are open.
+void CloseRoomPopups();
 // The rooms' button callbacks pass every press here and claim it when the answer is non-zero.
 uint8_t HandleMainMenuClick(CElement **claimed, C2iVector pointer, const CPlatformEvent &event);
 // A plain black-on-clear menu from the string set of env: the title from entry 0, separators for empty

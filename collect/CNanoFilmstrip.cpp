@@ -13,6 +13,7 @@
 #include "kelvo/core/CMemPool.h"
 #include "kelvo/core/CSpoolTable.h"
 #include "kelvo/io/CFile.h"
+#include "kelvo/ui/CDragRecord.h"
 #include "kelvo/ui/CElement.h"
 #include "pixwell/CImLink.h"
 #include "shell/kit/DialogPanel.h"
@@ -61,10 +62,9 @@ long RightArrowButton(CElement *e, CElement **taken, C2iVector, const CPlatformE
     return Claim(e, taken);
 }
 
-long ArrowHeartbeat(CElement *, C2iVector)
+long ArrowHeartbeat(CElement *arrow, C2iVector local)
 {
-    // The hover highlight belongs to the filmstrip view.
-    if (Strip()) CAppl::SaySeamOnce("ArrowHoverHighlight");
+    if (Strip()) ArrowHover(arrow, local, true);
     return 0;
 }
 
@@ -87,6 +87,12 @@ long ContainerHeartbeat(CElement *, C2iVector)
 long ContainerButton(CElement *, CElement **, C2iVector, const CPlatformEvent &)
 {
     if (CNanoFilmstrip *s = Strip()) s->DeselectAllOnClick();
+    return 0;
+}
+
+long ContainerDrop(CElement *e, CElement **dropElement, C2iVector point, CDragRecord &record)
+{
+    if (CNanoFilmstrip *s = Strip()) s->DropOnStrip(e, dropElement, point, record);
     return 0;
 }
 
@@ -252,6 +258,7 @@ long CNanoFilmstrip::BuildElements(CElement *root)
     container->SetKeyHandler(ContainerKey);
     container->SetHeartbeatHandler(ContainerHeartbeat);
     container->SetButtonHandler(ContainerButton);
+    container->SetDropHandler(ContainerDrop);
     indicator->SetButtonHandler(IndicatorButton);
     return 0;
 }

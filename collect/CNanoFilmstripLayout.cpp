@@ -70,25 +70,8 @@ private:
 
 long CNanoFilmstrip::BuildFrames()
 {
-    CCanvas *canvas = container ? container->Canvas() : nullptr;
-    int32_t canvasWidth = canvas ? canvas->Width() : CPlatform::KelvoDesktop().Width();
-    int32_t n = (canvasWidth - 340) / 96;
-    if (n % 2 == 0) n -= 1;
-    n = std::max(n, 1);
-    int32_t width = n * 96 + 316 + 32;
-    CiRect r = container->Location();
-    if (CPositioner *p = container->Positioner()) {
-        p->size.x = float(width);
-        p->relSize.x = 0;
-        p->offset = C2Vector{0, 0};
-    }
-    container->SetLocation(CiRect(r.top, r.left, r.bottom, r.left + width), 0);
-    CiRect placed = container->Location();
-    if (placed.left != r.left || placed.top != r.top) {
-        placed.Offset(r.left - placed.left, r.top - placed.top);
-        container->ClearPositioner();
-        container->SetLocation(placed, 0);
-    }
+    const int32_t n = BigFilmstripFrames(StripCanvasWidth(container));
+    SetStripContainerWidth(container, n * kFramePitch + 316 + 32);
     CiRect frame = leftFrame->Location();
     minCellWidth = kMinCellWidth;
     maxCellWidth = std::max(1, frame.Width());

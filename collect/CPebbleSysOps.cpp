@@ -625,7 +625,7 @@ void CPebbleSysOps::AfterSequenceAdd(long newCurrent, bool hot)
     if (CFilmstrip *big = GetFilmstrip()) {
         if (hot) {
             strip->SyncBigFilmstrip();
-            CAppl::SaySeamOnce("CFilmstrip::SetHotSlide");
+            big->SetHotSlide(strip->CurrentIndex());
         }
         big->RedrawNow();
         big->UpdateCounters();

@@ -76,12 +76,6 @@ intptr_t SelectionCount()
     return surface ? surface->UserData(3) : 0;
 }
 
-void CloseRoomPopups()
-{
-    if (g_host.closeRoomPopups) g_host.closeRoomPopups();
-    else CAppl::SaySeamOnce("CloseRoomPopups");
-}
-
 void RefreshAnimatePanels(uint8_t strip)
 {
     if (g_host.refreshAnimatePanels) g_host.refreshAnimatePanels(strip);
@@ -330,6 +324,11 @@ long EnterSeqRoom(CCFEntryParms *)
     if (CPebbleSysOps *ops = PebbleOps()) ops->UpdatePriorityRange();
     ClearCurrentDot();
     RecountSelection(-1);
+    // The big filmstrip shows while the seq room does: the animate room has its page panels where it lies.
+    if (CFilmstrip *big = GetFilmstrip(); big && Live(big->container)) {
+        if (CNanoFilmstrip *strip = NanoFilmstrip()) strip->SyncBigFilmstrip();
+        if (!big->container->Visible()) big->container->Show(1);
+    }
     BigFilmstripToCurrent();
     if (Live(g_room)) g_room->Show(1);
     return kNoErr;
@@ -349,6 +348,7 @@ long LeaveSeqRoom(CCFEntryParms *)
     }
     if (CPebbleSysOps *ops = PebbleOps()) ops->MarkPebblesInShow(0, 0);
     HideLoader();
+    if (CFilmstrip *big = GetFilmstrip(); big && Live(big->container)) big->container->Hide(0);
     return kNoErr;
 }
 

@@ -29,7 +29,6 @@ struct CSeqRoomHost {
     void (*refreshAnimatePanels)(uint8_t strip) = nullptr;
     // Makes the big filmstrip over the sequence strip's tables. 0 or the code.
     long (*createBigFilmstrip)(CElement *room) = nullptr;
-    void (*closeRoomPopups)() = nullptr;
     // The in room's name balloon starts again (a pebble deleted there).
     long (*restartInRoomBalloon)() = nullptr;
 };

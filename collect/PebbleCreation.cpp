@@ -213,8 +213,8 @@ long CreateShowPebbleElement(CImElement *&out, const CFileSp &show, CElement *su
     if (!made || !mgr) return kErrMemory;
     made->SetFileSpec(show);
     if (!made->IsValid()) return kErrMemory;
-    if (mgr->AddLink(made.get()) != kNoErr) return kErrMemory;
-    info->link = made.release();
+    // The link joins the table only with a pebble to hold it; a show that does not read takes it along.
+    info->link = made.get();
     long rc = kNoErr;
     CImElement *e = FromResource(surface, "show pebble", rc);
     if (!e) return rc;
@@ -249,6 +249,12 @@ long CreateShowPebbleElement(CImElement *&out, const CFileSp &show, CElement *su
         face->SetIVsA(255);
         face->ResetActiveArea();
     }
+    if (mgr->AddLink(made.get()) != kNoErr) {
+        SetPebbleInfo(nullptr, e);
+        delete e;
+        return kErrMemory;
+    }
+    made.release();
     info->element = e;
     SetPebbleInfo(info.release(), e);
     out = e;

@@ -14,6 +14,7 @@
 #include "effects/CTransFav.h"
 #include "effects/EditRoomState.h"
 #include "effects/FavouriteSounds.h"
+#include "effects/FavouritePages.h"
 #include "effects/KeyRepeat.h"
 #include "effects/PagePanels.h"
 #include "effects/RoomElements.h"
@@ -232,11 +233,21 @@ long PickSound(CElement *dot, CElement **, C2iVector, const CPlatformEvent &)
     return kNoErr;
 }
 
-long PickTextPage(CElement *, CElement **, C2iVector, const CPlatformEvent &)
+long PickTextPage(CElement *dot, CElement **, C2iVector, const CPlatformEvent &)
 {
-    // Favourite pages come with the page editor.
-    KelvoBeep_();
-    CAppl::SaySeamOnce("ApplyFavouritePage");
+    CNanoFilmstrip *strip = NanoFilmstrip();
+    CSeqElement *current = strip ? strip->CurrentSlide() : nullptr;
+    if (CPlatform::OptionDown() || !current || !current->IsValid()) return kNoErr;
+    const long i = long(dot->UserData(0));
+    if (CFiveFavs *row = g_room.rows[kTextCorner].get()) row->SetCurrent(i);
+    // The table grows by an empty slot when one is given the favourite: the count is taken first.
+    const long slots = strip->SlotCount();
+    for (long k = 0; k < slots; ++k) {
+        CAppl::PointerHeart(1);
+        CSeqElement *slide = strip->SlideAt(k);
+        if (slide && slide->selectionState != CSeqElement::kNotSelected) ApplyFavouritePage(slide, i);
+    }
+    RefreshAnimatePanels(1);
     return kNoErr;
 }
 
@@ -380,6 +391,8 @@ long SetUpAnimateRoom()
         if (!row->IsValid()) return kErrMemory;
         if (long err = row->Setup(kRowKinds[c])) return err;
         row->picked = kPicks[c];
+        // The red dots show which favourite pages are stored.
+        if (c == kTextCorner) FavouritePages::ShowStored(row.get());
         r.rows[c] = std::move(row);
     }
     CPagePanels &panels = PagePanels();

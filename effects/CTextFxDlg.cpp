@@ -1,6 +1,7 @@
 #include "effects/CTextFxDlg.h"
 
 #include "collect/SequenceUndo.h"
+#include "effects/CDirectoryPalette.h"
 #include "effects/RoomElements.h"
 #include "effects/TextFxParts.h"
 #include "effects/TextFxRoomLinks.h"
@@ -24,6 +25,7 @@
 #include "shell/kit/CUITrans.h"
 #include "shell/kit/CUndoData.h"
 #include "shell/kit/MainCanvasAccess.h"
+#include "shell/kit/MenuServices.h"
 #include "shell/kit/NameText.h"
 
 #include <cstring>
@@ -49,19 +51,39 @@ long Find(CElement *parent, const char *path, T *&out)
 
 CTextFxDlg *Dialog() { return TextFxDialog(); }
 
+// The framework selects by state 0 itself: the text elements' state callback does the rest.
+const CDragSource kTextDragSource{0x74787466u /* 'txtf' */, 0, nullptr, nullptr};
+
 long Take(CElement *element, CElement **taken)
 {
     if (taken) *taken = element;
     return kNoErr;
 }
 
-// ---- seams for what the next issues build
+// ---- the palette's two buttons
 
-long PalettePress(CElement *element, CElement **taken, C2iVector, const CPlatformEvent &)
+long BackgroundsPress(CElement *element, CElement **taken, C2iVector, const CPlatformEvent &)
 {
-    if (!Dialog()) return kNoErr;
-    CAppl::SaySeamOnce("CDirectoryPalette");
-    return Take(element, taken);
+    CTextFxDlg *d = Dialog();
+    if (!d || !d->palette) return kNoErr;
+    Take(element, taken);
+    if (d->palette->CurrentCategory() == CDirectoryPalette::kTemplates) d->palette->OpenCategory(d->backgroundCategory);
+    d->palette->ShowFor(d, 1);
+    return kNoErr;
+}
+
+long TemplatesPress(CElement *element, CElement **taken, C2iVector, const CPlatformEvent &)
+{
+    CTextFxDlg *d = Dialog();
+    if (!d || !d->palette) return kNoErr;
+    Take(element, taken);
+    const long now = d->palette->CurrentCategory();
+    if (now != CDirectoryPalette::kTemplates) {
+        d->backgroundCategory = int32_t(now);
+        d->palette->OpenCategory(CDirectoryPalette::kTemplates);
+    }
+    d->palette->ShowFor(d, 1);
+    return kNoErr;
 }
 
 // ---- the dialog's own buttons
@@ -216,14 +238,6 @@ long ProjectorPress(CElement *button, CElement **taken, C2iVector, const CPlatfo
 
 } // namespace
 
-long TextFavouriteDotHook(CElement *dot, CElement **taken, C2iVector, const CPlatformEvent &)
-{
-    if (!TextFxDialog()) return kNoErr;
-    // Storing and merging favourite pages come with the favourite pages.
-    CAppl::SaySeamOnce("CTextFxDlg::FavouriteDotClick");
-    return Take(dot, taken);
-}
-
 CTextFxGlobals &TextFx() { return g_textFx; }
 
 CTextFxDlg *TextFxDialog()
@@ -262,6 +276,8 @@ CTextFxDlg::~CTextFxDlg()
     g_textFx.editMenu = nullptr;
     delete scratch;
     scratch = nullptr;
+    delete palette;
+    palette = nullptr;
     delete menuSnapshot;
     menuSnapshot = nullptr;
     for (CPopUpMenu **menu : {&alignMenu, &locationMenu, &styleMenu}) {
@@ -380,13 +396,16 @@ long CTextFxDlg::Init(CImage *tile_, CFiveFavs *dots)
     InstallHandlers();
     progress.Advance();
 
-    // The palette of backgrounds and templates comes with the next issue but one.
-    CAppl::SaySeamOnce("CDirectoryPalette");
+    if (!palette) {
+        palette = new (std::nothrow) CDirectoryPalette();
+        if (!palette || !palette->IsValid() || palette->Init(root, PopUpMenuResources())) return Failed(kErrMemory);
+        if (long code = palette->OpenCategory(0)) return Failed(code);
+    }
     progress.Advance();
 
     backgroundColourButton->SetButtonHandler(BackgroundColourPress);
-    backgroundsButton->SetButtonHandler(PalettePress);
-    templatesButton->SetButtonHandler(PalettePress);
+    backgroundsButton->SetButtonHandler(BackgroundsPress);
+    templatesButton->SetButtonHandler(TemplatesPress);
     applyButton->SetButtonHandler(ApplyPress);
     applyButton->SetHeartbeatHandler(ApplyHeartbeat);
     dice->SetButtonHandler(DicePress);
@@ -409,9 +428,10 @@ long CTextFxDlg::Init(CImage *tile_, CFiveFavs *dots)
     progress.Advance();
 
     pageLayer->SetLink(floater);
+    // Text elements are dragged by the framework; the layer's drop handler keeps the move undoable.
+    pageLayer->SetDragSource(&kTextDragSource);
+    pageLayer->SetDropHandler(ElementDragHook);
     progress.Advance();
-    // Dragging text elements comes with element editing.
-    CAppl::SaySeamOnce("CTextFxDlg element editing");
 
     caretX = pageLayer->Location().Width() / 2;
     caretY = 16;

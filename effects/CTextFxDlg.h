@@ -21,9 +21,12 @@
 #include "shell/kit/CFontSizeMenu.h"
 
 #include <cstdint>
+#include <vector>
 
 class CAnimString;
+struct CDragRecord;
 class CCoElement;
+class CDirectoryPalette;
 class CElement;
 class CFiveFavs;
 class CImElement;
@@ -44,8 +47,8 @@ class CUndoData;
 
 // Undo kinds the dialog records.
 enum : int32_t {
-    kUndoStyleProperty = 3, kUndoFont = 5, kUndoAlignment = 7, kUndoPageLoad = 15, kUndoPageCommit = 26,
-    kUndoPosition = 28,
+    kUndoStyleProperty = 3, kUndoFont = 5, kUndoAlignment = 7, kUndoElementDrag = 8, kUndoNudge = 9,
+    kUndoPageLoad = 15, kUndoCut = 23, kUndoPaste = 25, kUndoPageCommit = 26, kUndoPosition = 28,
 };
 
 // The style menus' kinds (no menu has kind 10).
@@ -177,7 +180,6 @@ public:
     void PlaceRect(CiRect &rect, long position) const;
     static void PlaceRectIn(CiRect &rect, long position, int32_t W, int32_t H);
     long FontChosen(long index);
-    long UndoMoves();
     // The colour under a desktop point while a picker runs: the picker's own pixel inside it, else the
     // screen's. False when the point gives none (the colour then stays).
     bool ColourUnder(C2iVector desk, uint32_t &rgb) const;
@@ -187,10 +189,37 @@ public:
     long AlignName(char *buffer, long n);
     long StyleName(char *buffer, long n);
 
-    // ---- selection (TextFxSelection.cpp)
+    // ---- selection, clipboard and moves (TextFxSelection.cpp)
     long SelectElement(CElement *element, uint8_t select);
     long DeleteTextElement(CTxElem *record);
     long DeleteHiddenElements();
+    long InvertSelection();
+    // Arrow keys (37 left to 40 down): one step of the selection, 5 pixels with Option, else 1. With
+    // recordPrevious the place before the step is what the move undo goes back to.
+    long NudgeSelected(int32_t vk, uint8_t recordPrevious);
+    long NudgeElement(CTxElem *record, int32_t vk, uint8_t recordPrevious);
+    // The arrow key's whole step: recorded, then repeated while the key is held.
+    long NudgeSelection(int32_t vk);
+    // A copy of the record with a copy of its text and no element or animators. 0 or 9.
+    long CopyTextElement(CTxElem *&out, CTxElem *source);
+    long Copy();
+    long Paste();
+    // Hides the selected elements; they are the step's elements (what its redo hides again).
+    long HideSelected();
+    long DeleteSelected();
+    long CutSelected();
+    long UndoMoves();
+    // Destroys the step's elements that are hidden, with their records (an undone paste).
+    void DestroyHiddenStepElements();
+    // ---- favourite pages (FavouritePages.cpp)
+    // A press on a "text fx" dot while the dialog is open: store into an empty dot, merge a full one, empty
+    // it with Option. 0.
+    long FavouriteDotClick(CElement *dot, CElement **taken, C2iVector point);
+    // Writes the edited page as favourite n; the dot is marked only once the file is in place. 0.
+    long SaveFavouritePage(long n);
+
+    // Test hook: while >= 0, the number of text copies that still succeed; the next one fails with 9.
+    static inline long copiesBeforeFailure = -1;
 
     // The record a page text element carries in user data 1, or null.
     static CTxElem *RecordOf(CElement *element);
@@ -236,6 +265,10 @@ public:
     CPopUpScrollMenu *inList = nullptr, *outList = nullptr, *fontList = nullptr;
     CFontSizeMenu *sizeMenu = nullptr, *letterMenu = nullptr, *lineMenu = nullptr, *shadowMenu = nullptr;
     uint32_t livePickedColour = 0;       // what colourPreview points at while the text picker runs
+    CDirectoryPalette *palette = nullptr;   // owned
+    int32_t backgroundCategory = 0;       // the one the backgrounds button returns to
+    // The elements the recorded delete, cut or paste step hid or added, taken when it was recorded.
+    std::vector<CElement *> stepElements;
 
 private:
     long FindElements(CElement *animateRoom, CElement *mapRoom);
@@ -295,6 +328,12 @@ void UndoPageCommit(CUndoData *record);
 void DiscardPageCommit(CUndoData *record);
 // The cut's discard: the hidden elements go with their records.
 void PurgeHiddenElements(CUndoData *record);
+// Undo and redo of a delete or cut, of a paste, and of a drag, nudge or position step.
+void UndoDelete(CUndoData *record);
+void UndoPaste(CUndoData *record);
+void DiscardPaste(CUndoData *record);
+// The page text layer's drop handler: the start of a drag records the move step, its end the new places.
+long ElementDragHook(CElement *layer, CElement **dropElement, C2iVector point, CDragRecord &record);
 // A press on a "text fx" favourite dot while the dialog is open.
 long TextFavouriteDotHook(CElement *dot, CElement **taken, C2iVector local, const CPlatformEvent &event);
 // The text editor's two notifications.

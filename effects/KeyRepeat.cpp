@@ -35,3 +35,13 @@ void RepeatWhileHeld(int32_t vk, const std::function<void()> &step)
         }
     }
 }
+
+void RepeatEasingWhileHeld(int32_t vk, const std::function<void()> &step)
+{
+    double wait = 400.0;
+    while (CPlatform::IsKeyDown(vk)) {
+        step();
+        wait = std::max(double(kShortestWaitMs), wait * 0.75);
+        CTimer::DelayMilliSeconds(int64_t(wait));
+    }
+}

@@ -25,8 +25,8 @@ long MergePageFile(const CFileSp &source, CSeqElement *slide)
     auto from = std::unique_ptr<CLayoutPage>(new (std::nothrow) CLayoutPage(0u, 640, 480));
     auto into = std::unique_ptr<CLayoutPage>(new (std::nothrow) CLayoutPage(0u, 640, 480));
     if (!from || !from->IsValid() || !into || !into->IsValid()) return kErrMemory;
-    if (long code = from->LoadFromFile(source, kReadPermission, "", 0.5f, 0, 0)) return code;
-    if (long code = into->LoadFromFile(link->FileSpec(), kWritePermission, "", 0.5f, 0, 0)) return code;
+    if (long code = from->LoadFromFile(source, kReadPermission, "", 0.5f, 1, 1)) return code;
+    if (long code = into->LoadFromFile(link->FileSpec(), kWritePermission, "", 0.5f, 1, 1)) return code;
     if (from->ElementCount() > 0) {
         into->DeleteAllElements();
         std::vector<CElem *> moved;

@@ -270,12 +270,11 @@ long CTextFxDlg::Key(CElement *element, CElement **taken, CKeyEvent &key)
     const bool modified = key.option || key.command;
     const int letter = std::tolower(key.ch);
     if (down && (key.vk == kVkDelete || key.vk == kVkBack)) {
-        // Deleting, cutting, copying, pasting, inverting and nudging come with element editing.
-        CAppl::SaySeamOnce("CTextFxDlg element editing");
+        DeleteSelected();
         return handled();
     }
     if (down && key.vk >= kVkLeft && key.vk <= kVkDown) {
-        CAppl::SaySeamOnce("CTextFxDlg element editing");
+        NudgeSelection(key.vk);
         return handled();
     }
     // Letters with a modifier act on their key-down; the character that follows is only swallowed.
@@ -285,11 +284,19 @@ long CTextFxDlg::Key(CElement *element, CElement **taken, CKeyEvent &key)
         return handled();
     }
     if (down && modified && letter == 'i') {
-        CAppl::SaySeamOnce("CTextFxDlg element editing");
+        InvertSelection();
         return handled();
     }
-    if (down && key.command && (letter == 'x' || letter == 'c' || letter == 'v')) {
-        CAppl::SaySeamOnce("CTextFxDlg element editing");
+    if (down && key.command && letter == 'x') {
+        CutSelected();
+        return handled();
+    }
+    if (down && key.command && letter == 'c') {
+        Copy();
+        return handled();
+    }
+    if (down && key.command && letter == 'v') {
+        Paste();
         return handled();
     }
     if (down && key.command && (letter == 'z' || letter == 'y')) {

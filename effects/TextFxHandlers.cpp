@@ -381,21 +381,6 @@ long CTextFxDlg::FontChosen(long index)
     return RefreshEditedText();
 }
 
-long CTextFxDlg::UndoMoves()
-{
-    Flip(UndoRecord());
-    for (CElement *e : Elements(pageLayer)) {
-        CTxElem *record = RecordOf(e);
-        if (!record || !e->State0()) continue;
-        CPositioner &p = PositionerOf(e);
-        p.offset = C2Vector{float(record->spareRect.left), float(record->spareRect.top)};
-        e->SetLocation(C2iVector{record->spareRect.left, record->spareRect.top}, 1);
-        std::swap(record->rect, record->spareRect);
-    }
-    if (central) central->Invalidated(1);
-    return kNoErr;
-}
-
 void UndoStyleProperty(CUndoData *record)
 {
     CPointerBusy busy;
@@ -406,10 +391,6 @@ void UndoAlignment(CUndoData *record) { UndoProperty(record); }
 
 void UndoFont(CUndoData *record) { UndoProperty(record); }
 
-void UndoMoveStep(CUndoData *)
-{
-    if (CTextFxDlg *d = Dialog()) d->UndoMoves();
-}
 
 // ---- hover lighting
 

@@ -100,16 +100,6 @@ void RestoreLinks(CSeqElement *slide)
     slide->usesArchived = slide->undoUsesArchived;
 }
 
-void FlipUndoFlags(CUndoData *record)
-{
-    if (record->canUndo) {
-        record->canUndo = 0;
-        record->canRedo = 1;
-    } else if (record->canRedo) {
-        record->canRedo = 0;
-        record->canUndo = 1;
-    }
-}
 
 } // namespace
 
@@ -663,7 +653,9 @@ long CTextFxDlg::ShowCentralFrames(uint8_t show)
 
 void CTextFxDlg::HideControls(uint8_t invalidate)
 {
-    for (CElement *e : {static_cast<CElement *>(central), rightPanel, bottomPanel, projector, dice, leftSilver,
+    // The central panel lies above the dialog while it is open: the palette would lie under it.
+    CElement *panel = central ? central->Parent() : nullptr;
+    for (CElement *e : {static_cast<CElement *>(central), panel, rightPanel, bottomPanel, projector, dice, leftSilver,
                         topSilver, bottomSilver, rightSilver, baseOk, cancel, done})
         if (e) e->Hide(0);
     if (editor) editor->Hide(0);
@@ -674,7 +666,8 @@ void CTextFxDlg::HideControls(uint8_t invalidate)
 
 void CTextFxDlg::ShowControls(uint8_t invalidate)
 {
-    for (CElement *e : {static_cast<CElement *>(central), rightPanel, bottomPanel, projector, dice, leftSilver,
+    CElement *panel = central ? central->Parent() : nullptr;
+    for (CElement *e : {static_cast<CElement *>(central), panel, rightPanel, bottomPanel, projector, dice, leftSilver,
                         topSilver, bottomSilver, rightSilver, cancel, done})
         if (e) e->Show(0);
     if (root && root->Parent())

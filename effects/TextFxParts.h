@@ -5,6 +5,7 @@
 
 #include "kelvo/core/Geometry.h"
 #include "kelvo/ui/CElement.h"
+#include "shell/kit/CUndoData.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -21,6 +22,18 @@ inline std::vector<CElement *> Elements(CElement *layer)
 inline C2Vector PageScale(int32_t width, int32_t height)
 {
     return C2Vector{float(width) / 640.0f, float(height) / 480.0f};
+}
+
+// Undo becomes redo and redo undo.
+inline void FlipUndoFlags(CUndoData *record)
+{
+    if (record->canUndo) {
+        record->canUndo = 0;
+        record->canRedo = 1;
+    } else if (record->canRedo) {
+        record->canRedo = 0;
+        record->canUndo = 1;
+    }
 }
 
 // An effect name into a record's name field; none is "No Animation".

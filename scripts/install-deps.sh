@@ -12,5 +12,5 @@ $SUDO apt-get install -y -qq --no-install-recommends \
   libjpeg62-turbo-dev libjpeg-turbo-progs libpng-dev \
   libfreetype-dev libfontconfig-dev fonts-dejavu-core fonts-liberation2 \
   libavformat-dev libavcodec-dev libswscale-dev libswresample-dev libavutil-dev \
-  libcdio-dev libcdio-paranoia-dev libcairo2-dev libgtk-3-dev \
+  libcdio-dev libcdio-paranoia-dev libcairo2-dev libgtk-3-dev libsane-dev libsane1 \
   xvfb xauth poppler-utils python3 chromium time >/dev/null

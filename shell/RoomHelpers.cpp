@@ -19,11 +19,6 @@ void ShowImage(CImElement *button, int32_t index) { button->SetImage(index, 0, 1
 
 bool Inside(const CiRect &r, C2iVector p) { return r.left <= p.x && p.x < r.right && r.top <= p.y && p.y < r.bottom; }
 
-void CloseMenu(CPopUpMenu *menu)
-{
-    if (menu && menu->MenuElement() && menu->MenuElement()->Visible()) menu->SetOpen(0, 1);
-}
-
 } // namespace
 
 uint8_t TrackButtonPress(CImElement *button)
@@ -50,12 +45,6 @@ void FlashButton(CImElement *button)
     ShowImage(button, 1);
     CTimer::SleepMicros(50000);
     ShowImage(button, 0);
-}
-
-void CloseRoomPopups()
-{
-    CloseMenu(TheMainMenu);
-    CloseMenu(TheEditMenu);
 }
 
 long DeferredPlayShow(CCFEntryParms *)

@@ -1,5 +1,6 @@
-// Small helpers every room uses: tracking and flashing image buttons, closing the room pop-up menus and the
-// deferred play of the P key. (The seq room's own services are in collect/CSeqRoom.h.)
+// Small helpers every room uses: tracking and flashing image buttons and the deferred play of the P key.
+// Closing the room pop-up menus is the main menu's (collect/CMainMenu.h); the seq room's own services are
+// in collect/CSeqRoom.h.
 #pragma once
 
 #include <cstdint>
@@ -12,7 +13,5 @@ struct CCFEntryParms;
 uint8_t TrackButtonPress(CImElement *button);
 // Image 1 for 50 ms, then image 0.
 void FlashButton(CImElement *button);
-// Closes the main menu and the filmstrip edit menu at once when they are open.
-void CloseRoomPopups();
 // Plays the sequence full screen when it has a used slide. 0.
 long DeferredPlayShow(CCFEntryParms *parms);

@@ -1,8 +1,7 @@
 #include "shell/RoomSeams.h"
 
-#include "collect/CPebbleSysOps.h"
-#include "collect/PebbleGlobals.h"
-#include "collect/PebbleScatter.h"
+#include "collect/CInRoom.h"
+#include "collect/CSeqRoom.h"
 #include "effects/CPlaybackShortcuts.h"
 #include "effects/CPrintPreview.h"
 #include "pixwell/CDragNDrop.h"
@@ -14,7 +13,11 @@
 #include "kelvo/ui/CImElement.h"
 #include "shell/CInOutRoomButtons.h"
 #include "collect/CMainMenu.h"
+#include "shell/CGetPutFile.h"
 #include "shell/CRoomData.h"
+#include "shell/DocumentCommands.h"
+#include "shell/RoomHelpers.h"
+#include "shell/RoomSystem.h"
 
 #include <string>
 
@@ -22,7 +25,6 @@ namespace RoomSeams {
 namespace {
 
 CInOutRoomButtons *g_inButtons = nullptr;
-PebbleScatter *g_scatter = nullptr;
 CInOutRoomButtons *g_outButtons = nullptr;
 
 // A press in a room goes to the main menu first (its right button opens or closes it).
@@ -45,61 +47,62 @@ CInOutRoomButtons *MakePanel(CElement *container, long outMode, long &err)
 
 } // namespace
 
-long EnterInRoom(CCFEntryParms *)
+void SetUpRoomPresses(CElement *mapRoom)
 {
-    // The in room's own entry (subsystem 4) comes later; it takes the pebble surface as this does.
-    CAppl::SaySeamOnce("EnterInRoom");
-    if (g_inButtons) g_inButtons->AttachPebbleTable(UnparkPebbleTable());
-    if (CPebbleSysOps *ops = PebbleOps()) ops->UpdatePriorityRange();
-    return kNoErr;
+    for (const char *name : {"seq room", "animate room", "out room"})
+        if (CElement *room = mapRoom ? mapRoom->FindByPathName(name) : nullptr) room->SetButtonHandler(RoomButton);
 }
 
-long LeaveInRoom(CCFEntryParms *)
+void InstallInRoomHost()
 {
-    CAppl::SaySeamOnce("LeaveInRoom");
-    if (g_inButtons) g_inButtons->DetachPebbleTable();
-    ParkPebbleTable();
-    return kNoErr;
-}
-
-
-long SetUpInRoom(CElement *mapRoom)
-{
-    // Only the button panel, the menus, the scatter placer over the whole surface and the command-line
-    // files: the floater, help, panels, balloon and the loader layer's area come with the in room itself.
-    CAppl::SaySeamOnce("SetUpInRoom");
-    if (!mapRoom) return kErrNotFound;
-    if (!TheMainMenu) CreateMainMenus(mapRoom);
-    for (const char *name : {"in room", "seq room", "animate room", "out room"})
-        if (CElement *room = mapRoom->FindByPathName(name)) room->SetButtonHandler(RoomButton);
-    long err = kNoErr;
-    if (!g_inButtons) g_inButtons = MakePanel(mapRoom->FindByPathName("in room|inButtonsContainer"), 0, err);
-    if (!g_scatter) {
-        g_scatter = new (std::nothrow) PebbleScatter;
-        if (!g_scatter) return kErrMemory;
-        g_scatter->Init(PebbleSurfaceElement());
-        SetInRoomScatter(g_scatter);
-    }
-    if (COrnashow *app = COrnashow::Ornashow())
-        if (CDragNDrop *receiver = app->DragNDrop())
-            receiver->HandleDroppedFiles_From_StringOfPathnames(nullptr, CDropImport::kCommandLineTag);
-    return kNoErr;
-}
-
-long SaveInRoomState(long) { CAppl::SaySeamOnce("SaveInRoomState"); return kNoErr; }
-
-void TearDownInRoom()
-{
-    CAppl::SaySeamOnce("TearDownInRoom");
-    delete g_inButtons;
-    g_inButtons = nullptr;
-    DestroyMainMenus();
-    if (g_scatter) {
-        SetInRoomScatter(nullptr);
-        g_scatter->Clear();
-        delete g_scatter;
-        g_scatter = nullptr;
-    }
+    CInRoomHost host;
+    host.makeButtonPanel = [](CElement *container) {
+        long err = kNoErr;
+        if (!g_inButtons) g_inButtons = MakePanel(container, 0, err);
+        return err;
+    };
+    host.deleteButtonPanel = [] {
+        delete g_inButtons;
+        g_inButtons = nullptr;
+    };
+    host.hasButtonPanel = [] { return g_inButtons != nullptr; };
+    host.resetLabels = [](long keep) { return g_inButtons ? g_inButtons->ResetLabels(keep) : long(kNoErr); };
+    host.attachSurface = [] {
+        if (g_inButtons) g_inButtons->AttachPebbleTable(UnparkPebbleTable());
+    };
+    host.detachSurface = [] {
+        if (g_inButtons) g_inButtons->DetachPebbleTable();
+        ParkPebbleTable();
+    };
+    host.builderShown = BuilderPanelShown;
+    host.hideBuilder = [] { SetBuilderPanelShown(0); };
+    // The show builder's widget comes with the builder: until then there is none.
+    host.hasBuilderWidget = [] {
+        CAppl::SaySeamOnce("CSSCWidget");
+        return false;
+    };
+    host.chooseShowFile = [](CFileSp &spec) -> long {
+        CGetPutFile dialog;
+        char types[2][8];
+        CGetPutFile::MakeTypeName(types[0], "Oshw", "shw");
+        CGetPutFile::MakeTypeName(types[1], "Osas", "sas");
+        const char *names[2] = {types[0], types[1]};
+        uint8_t cancelled = 0;
+        static const char kFilter[] = "Show Sequence (*.SHW *.SAS)\0*.shw;*.sas\0";
+        if (long err = dialog.GetFile(spec, cancelled, 2, names, kFilter)) return err;
+        return cancelled ? long(kErrCancelled) : long(kNoErr);
+    };
+    host.refreshFilmstrips = [] {
+        RefreshFilmstrips();
+        return long(kNoErr);
+    };
+    host.resetSortPanelHighlight = ResetSortPanelHighlight;
+    host.handCommandLineFiles = [] {
+        if (COrnashow *app = COrnashow::Ornashow())
+            if (CDragNDrop *receiver = app->DragNDrop())
+                receiver->HandleDroppedFiles_From_StringOfPathnames(nullptr, CDropImport::kCommandLineTag);
+    };
+    SetInRoomHost(host);
 }
 
 long MakeOutButtons(CElement *container)

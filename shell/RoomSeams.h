@@ -1,5 +1,5 @@
-// Stand-ins for the rooms' own parts (the in room, and the objects the room data makes for it) until
-// those parts exist, and the out room's button panel, which the shell owns.
+// What the shell owns for the rooms: the in room's host, the out room's button panel, the presses the
+// rooms pass to the main menu; and stand-ins for the objects the room data makes until they exist.
 //
 // Each does the least that keeps the room system running and says so once through CAppl::SaySeamOnce.
 // The in room and the out room get their button panels here, so the panels work before the rooms do.
@@ -14,14 +14,12 @@ struct CCFEntryParms;
 
 namespace RoomSeams {
 
-// Enter and leave callbacks of the in room, called by the map element.
-long EnterInRoom(CCFEntryParms *parms);
-long LeaveInRoom(CCFEntryParms *parms);
-
-// First-time set-up of the in room (below the in room element).
-long SetUpInRoom(CElement *mapRoom);
-long SaveInRoomState(long location);
-void TearDownInRoom();
+// The seq, animate and out rooms pass their presses to the main menu first until their own set-up
+// takes them (the in room has its own).
+void SetUpRoomPresses(CElement *mapRoom);
+// What the in room (collect/CInRoom.h) asks of the shell: the button panel, the surface's home, the
+// builder, the dialogs.
+void InstallInRoomHost();
 // The out room's panel on its container, made once (0 or the set-up's code); its big button 1 .. 6, or
 // null; closing what it opened; deleting it.
 long MakeOutButtons(CElement *container);

@@ -1,5 +1,7 @@
 #include "shell/RoomServices.h"
 
+#include "collect/CFilmstrip.h"
+#include "collect/CMainMenu.h"
 #include "collect/CNanoFilmstrip.h"
 #include "collect/CPebbleInfo.h"
 #include "collect/CPebbleNet.h"
@@ -128,6 +130,13 @@ long AskAboutMissing(const char *text, const char *act, const char *dontAct, con
 
 bool StringsPresent() { return AppStringSource() != nullptr; }
 
+// The big filmstrip over the sequence strip's tables, for the first set-up of the seq or animate room.
+long MakeBigFilmstrip(CElement *room)
+{
+    CNanoFilmstrip *strip = NanoFilmstrip();
+    return strip ? CreateBigFilmstrip(room, strip->Slides(), strip->UndoCopy()) : long(kErrNothing);
+}
+
 } // namespace
 
 void InstallEngineServices()
@@ -175,6 +184,8 @@ void InstallRoomServices()
     SetMenuServices(menus);
     CPopUpName::SetLinkFinder(PebbleLink);
 
+    RoomSeams::InstallInRoomHost();
+
     COutRoomServices out;
     out.printPreview = PrintPreview;
     out.settingsDialog = SettingsDialog;
@@ -196,6 +207,7 @@ void InstallRoomServices()
     CAnimateRoomServices animate = AnimateRoomServices();
     animate.postPlayShow = PostPlayShow;
     animate.closeRoomPopups = CloseRoomPopups;
+    animate.createBigFilmstrip = MakeBigFilmstrip;
     animate.closePlaybackShortcuts = RoomSeams::ClosePlaybackShortcuts;
     SetAnimateRoomServices(animate);
 
@@ -204,7 +216,7 @@ void InstallRoomServices()
     seq.parkSurface = [] { ParkPebbleTable(); };
     seq.postPlayShow = PostPlayShow;
     seq.refreshAnimatePanels = [](uint8_t strip) { RefreshAnimatePanels(strip); };
-    seq.closeRoomPopups = CloseRoomPopups;
+    seq.createBigFilmstrip = MakeBigFilmstrip;
     SetSeqRoomHost(seq);
 
     CPlayShowServices play;

@@ -1,6 +1,7 @@
 #include "shell/RoomSystem.h"
 
 #include "collect/CFilmstrip.h"
+#include "collect/CInRoom.h"
 #include "collect/CNanoFilmstrip.h"
 #include "collect/CSeqRoom.h"
 #include "collect/CSortRoomRightPanel.h"
@@ -121,8 +122,8 @@ long InitRooms()
     g_appName->SetButtonHandler(AppNameClick);
     g_appName->SetHeartbeatHandler(AppNameHover);
 
-    static const CElEntryProc kEnter[4] = {RoomSeams::EnterInRoom, EnterSeqRoom, AnimateRoomEnter, EnterOutRoom};
-    static const CElEntryProc kLeave[4] = {RoomSeams::LeaveInRoom, LeaveSeqRoom, AnimateRoomLeave, LeaveOutRoom};
+    static const CElEntryProc kEnter[4] = {EnterInRoom, EnterSeqRoom, AnimateRoomEnter, EnterOutRoom};
+    static const CElEntryProc kLeave[4] = {LeaveInRoom, LeaveSeqRoom, AnimateRoomLeave, LeaveOutRoom};
     for (int i = 0; i < 4; ++i) {
         g_rooms[i] = g_map->FindByPathName(kRoomNames[i]);
         if (!g_rooms[i]) return kErrNotFound;
@@ -196,7 +197,8 @@ long InitRooms()
     SetRoomData(roomData);
     if (!roomData || !roomData->Valid()) return kErrMemory;
     CreateSoundMgr();
-    if (long err = RoomSeams::SetUpInRoom(g_map)) return err;
+    RoomSeams::SetUpRoomPresses(g_map);
+    if (long err = SetUpInRoom()) return err;
 
     long room = 0;
     LoadMapRoomState(room, 0);
@@ -208,12 +210,12 @@ void TermRooms()
 {
     if (g_map) g_map->SetCustomCallback(nullptr);
     SaveMapRoomState(0);
-    RoomSeams::SaveInRoomState(0);
+    SaveInRoomState(nullptr);
     SaveSeqRoomState(nullptr);
     SaveEditRoomState(nullptr);
     SaveOutRoomState(nullptr, 0);
 
-    RoomSeams::TearDownInRoom();
+    TearDownInRoom();
     TearDownSeqRoom();
     TearDownOutRoom();
     TearDownAnimateRoom();
@@ -231,10 +233,7 @@ void TermRooms()
     SetAnimMgr(nullptr);
     CloseSavedFile();
 
-    if (CFilmstrip *big = GetFilmstrip()) {
-        SetFilmstrip(nullptr);
-        delete big;
-    }
+    DestroyBigFilmstrip();
     DestroyNanoFilmstrip();
     DestroySoundMgr();
     SetPopUpMenuResources(nullptr);

@@ -96,6 +96,10 @@ string_sets = {
     "Font Shadow Strings": ["0 %", "25 %", "50 %", "75 %", "100 %"],
     # Folders relative to the program: entry 0 the page templates, entry 1 the web page templates.
     "win template folders": ["ornaos\\templates\\pages", "ornaos\\templates\\web"],
+    # The text effects dialog's five background categories (tools/make_palette_art.py draws them).
+    "win background folders": ["ornaos\\backgrounds\\gradients", "ornaos\\backgrounds\\waves",
+                               "ornaos\\backgrounds\\rings", "ornaos\\backgrounds\\checks",
+                               "ornaos\\backgrounds\\frames"],
 }
 
 doc = {

@@ -447,6 +447,152 @@ def room(name, title, children, accent):
     return container(name, [0, 0, 600, 800], kids + children, visible=False, positioner=FULL)
 
 
+def chevron(x, y, cx, cy, size, left):
+    """Coverage of a filled arrow head pointing left or right, centred on (cx, cy)."""
+    u = (cx - x) if left else (x - cx)
+    v = abs(y - cy)
+    return 1.0 if -size / 2 <= u <= size / 2 and v <= (size / 2 - u) * 0.9 else 0.0
+
+
+def frame_art(name, lit):
+    """A big filmstrip frame: 90 pixels of slate with the frame number's row, in a 96-pixel pitch."""
+    def px(x, y):
+        if x >= 90:
+            return (0, 0, 0, 0)
+        inside = rounded(x, y, 90, 96, 7)
+        rim = inside - rounded(x - 1, y - 1, 88, 94, 6)
+        col = mix(PANEL, SLATE, y / 95)
+        col = mix(col, AMBER if lit else RULE, max(0.0, min(1.0, rim)) * (1.0 if lit else 0.7))
+        if lit and (x < 2 or y < 2 or x >= 88 or y >= 94):
+            col = AMBER
+        return col + (235 * inside,)
+    return png(name, 96, 96, px)
+
+
+def badge_art(name, kind):
+    """The movie badge (a bit of film) and the sound badge (a note), 14 x 12."""
+    def px(x, y):
+        if kind == "movie":
+            edge = x in (0, 13) or y in (0, 11)
+            hole = y in (2, 9) and x % 3 == 1
+            return (AMBER if edge or hole else SLATE) + (235,)
+        head = math.hypot(x - 4.5, y - 8.5) <= 2.6
+        stem = 6 <= x <= 7 and 1 <= y <= 8
+        flag = 7 <= x <= 11 and 1 <= y <= 2
+        return (AMBER + (255,)) if head or stem or flag else (SLATE + (200,))
+    return png(name, 14, 12, px)
+
+
+def bar_art(name, w, h, at):
+    """An insertion mark: an amber bar 4 pixels wide at x = at, the rest clear."""
+    return png(name, w, h, lambda x, y: AMBER + (255,) if at <= x < at + 4 else (0, 0, 0, 0))
+
+
+def strip_end_art(name, w, h, left):
+    """An end of the big filmstrip: a slate panel with an arrow head above the counter."""
+    def px(x, y):
+        inside = rounded(x, y, w, h, 9)
+        col = mix(PANEL, SLATE, y / (h - 1))
+        t = chevron(x, y, w / 2, 18, 16, left)
+        col = mix(col, MARK, t * 0.9)
+        return col + (235 * inside,)
+    return png(name, w, h, px)
+
+
+def small_button_art(name, w, h, kind):
+    """The reset button (menu lines) and the projector (a lens and a play mark)."""
+    def px(x, y):
+        inside = rounded(x, y, w, h, 7)
+        col = mix(mix(PANEL, SLATE, 0.3), SLATE, y / h)
+        if kind == "reset":
+            t = 1.0 if 12 <= x < w - 12 and (y - 9) % 7 in (0, 1) and 9 <= y < h - 8 else 0.0
+        else:
+            lens = abs(math.hypot(x - 14, y - h / 2) - 7) <= 1.2
+            t = 1.0 if lens or chevron(x, y, 31, h / 2, 12, False) else 0.0
+        col = mix(col, AMBER if kind != "reset" else MARK, t)
+        return col + (240 * inside,)
+    return png(name, w, h, px)
+
+
+def close_art(name, w, h):
+    """The info panel's close button: a light cross on a slate disc."""
+    def px(x, y):
+        inside = max(0.0, min(1.0, w / 2 - math.hypot(x + 0.5 - w / 2, y + 0.5 - h / 2) + 0.5))
+        u, v = x + 0.5 - w / 2, y + 0.5 - h / 2
+        cross = 1.0 if (abs(u - v) < 1.1 or abs(u + v) < 1.1) and abs(u) < w / 4 + 0.5 else 0.0
+        return mix(SLATE, MARK, cross) + (230 * inside,)
+    return png(name, w, h, px)
+
+
+def in_room_panels():
+    """The in room's info panel (the pebble under the pointer), its preferences panel and its help line.
+    Both panels keep to the room's lower right corner and can be dragged."""
+    info_face = panel("in_info_panel.png", 300, 100, alpha=235)
+    prefs_face = panel("in_prefs_panel.png", 300, 100, alpha=235)
+    rows = [("filename text", 34), ("filesize text", 52), ("filechannels text", 70), ("filemode text", 88)]
+    info = image("info panel", [0, 0, 100, 300], [info_face], positioner={"anchor": [1, 1], "offset": [-20, -30]},
+                 children=[text("info title", [4, 12, 22, 240], "Under the pointer", "dialog label", origin=[0, 13])] +
+                 [text(n, [top - 14, 12, top + 4, 290], "", "info text", origin=[0, 13]) for n, top in rows] +
+                 [image("info button 0", [6, 274, 24, 292], [close_art("in_info_close.png", 18, 18)])])
+    prefs = image("prefs panel", [0, 0, 100, 300], [prefs_face], visible=False,
+                  positioner={"anchor": [1, 1], "offset": [-20, -30]}, children=[
+        text("prefs title", [4, 12, 22, 240], "Preferences", "dialog label", origin=[0, 13]),
+        text("prefs line", [30, 12, 48, 290], "File names follow the pointer: see the main menu", "info text",
+             origin=[0, 13])])
+    help_line = text("help", [70, 160, 100, 560], "Drop pictures, movies and shows here, or use the buttons",
+                     "help text", origin=[0, 20])
+    return [info, prefs, help_line]
+
+
+BIG_FRAME = []
+
+
+def big_frame(name, rect):
+    """One frame of the big filmstrip and what it holds; the left, right and middle frames are alike."""
+    if not BIG_FRAME:
+        BIG_FRAME.append({
+            "faces": [frame_art("big_frame.png", False), frame_art("big_frame_lit.png", True)],
+            "movie": badge_art("big_movie.png", "movie"), "sound": badge_art("big_sound.png", "sound"),
+            "time": panel("big_time_panel.png", 28, 14, alpha=230, radius=4),
+            # The mark lies in the gap after the frame; its element reaches into the next frame's left half,
+            # so that a point anywhere between the two middles finds it.
+            "glue": bar_art("big_glue.png", 96, 92, 43),
+        })
+    a = BIG_FRAME[0]
+    return image(name, rect, a["faces"], children=[
+        container("thumb container", [6, 5, 66, 85]),
+        text("frame number", [70, 5, 90, 85], "", "frame number", origin=[40, 15], align="center"),
+        image("movie", [9, 8, 21, 22], [a["movie"]], visible=False),
+        image("sound", [9, 24, 21, 38], [a["sound"]], visible=False),
+        image("time panel", [50, 56, 64, 84], [a["time"]], visible=False, children=[
+            text("time panel text", [0, 0, 14, 28], "", "frame number", origin=[14, 11], align="center")]),
+        image("huge glue", [2, 48, 94, 144], [a["glue"]], visible=False),
+    ])
+
+
+def big_filmstrip():
+    """The seq room's big filmstrip, laid out by the program for the canvas width (here for 800 pixels:
+    three middle frames). The right frame is moved into place by the program; the right end follows the
+    container's right edge. Hidden until the seq room shows it: the animate room has no place for it."""
+    left_end = strip_end_art("big_left_end.png", 67, 112, True)
+    right_end = strip_end_art("big_right_end.png", 81, 112, False)
+    reset = small_button_art("big_reset.png", 44, 34, "reset")
+    projector = small_button_art("big_projector.png", 44, 34, "projector")
+    left_glue = bar_art("big_left_glue.png", 93, 108, 42)
+    return container("filmstrip container", [0, 0, 112, 628], [
+        image("min left arrow", [0, 0, 112, 67], [left_end], children=[
+            text("left arrow", [4, 4, 58, 63], "0", "strip counter", origin=[29.5, 48], align="center"),
+            image("reset button", [66, 11, 100, 55], [reset]),
+            image("huge left glue", [2, 19, 110, 112], [left_glue], visible=False)]),
+        big_frame("left frame", [8, 67, 104, 163]),
+        big_frame("right frame", [8, -7, 104, 89]),
+        image("min right arrow", [0, 547, 112, 628], [right_end], positioner={"anchor": [1, 0]}, children=[
+            text("right arrow", [4, 9, 58, 72], "0", "strip counter", origin=[31.5, 48], align="center"),
+            image("projector", [66, 18, 100, 62], [projector])]),
+        image("drag element", [14, 0, 74, 80], [], visible=False),
+    ], deferChildren=True, visible=False)
+
+
 def filmstrip():
     frame = panel("nano_frame.png", 60, 48, alpha=230, radius=6)
     base = strip_art("nano_base.png", 8, 80, top=False)
@@ -454,20 +600,23 @@ def filmstrip():
     arrow_r = png("nano_right_arrow.png", 20, 20, lambda x, y: MARK + (230 if x <= 13 - abs(y - 9.5) * 0.8 and x > 4 else 0,))
     indicator = png("nano_indicator.png", 20, 70, lambda x, y: AMBER + (200 if y < 3 or y > 66 else 0,))
     glue = solid("nano_glue.png", 4, 60, AMBER + (255,))
-    c = container("nano filmstrip container", [0, 0, 80, 700], [
+    c = container("nano filmstrip container", [118, 0, 198, 700], [
         image("nano left base", [0, 0, 80, 20], [base], fitH=True, children=[
             image("nano left arrow", [30, 0, 50, 20], [arrow_l])]),
-        image("nano center base", [0, 20, 80, 620], [base], fitH=True),
-        image("nano right base", [0, 640, 80, 700], [base], fitH=True, children=[
+        # The program sets the container's width for the canvas; the centre and the right end follow it.
+        image("nano center base", [0, 20, 80, 620], [base], fitH=True, positioner={"relSize": [1, 0]}),
+        image("nano right base", [0, 640, 80, 700], [base], fitH=True, positioner={"anchor": [1, 0]}, children=[
             image("nano right arrow", [30, 20, 50, 40], [arrow_r])]),
         image("nano left frame", [7, 20, 55, 80], [frame], children=[
             container("nano thumb container", [0, 0, 47, 59])]),
-        image("nano right frame", [7, 640, 55, 700], [frame]),
+        image("nano right frame", [7, 640, 55, 700], [frame], positioner={"anchor": [1, 0], "offset": [0, 7]}),
         image("nano glue", [0, 0, 60, 4], [glue], visible=False),
-        image("drag element", [0, 0, 10, 10], [glue], visible=False),
+        image("drag element", [7, 0, 55, 60], [glue], visible=False),
         image("indicator container", [0, 20, 70, 40], [indicator]),
     ])
-    return container("filmstrips", [508, 50, 588, 750], [c], positioner={"anchor": [0.5, 1], "offset": [0, -12]})
+    # The big filmstrip over the sequence strip; the program widens the pair to the wider of the two.
+    return container("filmstrips", [390, 50, 588, 750], [big_filmstrip(), c],
+                     positioner={"anchor": [0.5, 1], "offset": [0, -12]})
 
 
 def main():
@@ -496,6 +645,10 @@ def main():
         "dialog label": {"size": 12, "colour": [255, 150, 160, 178]},
         "dialog slot": {"size": 13, "colour": [255, 20, 24, 32]},
         "dialog button": {"size": 12, "colour": [255, 230, 234, 240]},
+        "frame number": {"size": 11, "colour": [255, 214, 220, 230]},
+        "info text": {"size": 11, "colour": [255, 214, 220, 230]},
+        "help text": {"size": 12, "colour": [200, 150, 160, 178]},
+        "strip counter": {"size": 13, "colour": [255, 255, 255, 255]},
         # The web dialog's text entry canvas takes its style by this name.
         "textEntryBox": {"size": 13, "colour": [255, 20, 24, 32]},
     })
@@ -513,6 +666,8 @@ def main():
     make_textfx_art.add_to_animate_room(sys.modules[__name__], animate)
     styles.update(make_textfx_art.STYLES)
     make_textfx_art.write_editmenu(DATA)
+    import make_palette_art
+    make_palette_art.add_to_text_fx_dialog(sys.modules[__name__], animate)
     import make_seq_art
     seq_children, seq_pointers, seq_styles = make_seq_art.seq_room(sys.modules[__name__])
     styles.update(seq_styles)
@@ -541,12 +696,17 @@ def main():
              "lists": {"_paths": ["", "", "vornplayer-mac", "vornplayer"]}}
 
     rooms = container("map room", [0, 0, 600, 800], [
-        room("in room", "collect", [button_panel("in", IN_LABELS, ICONS[:6], "SHOW BUILDER"), filmstrip()], "in"),
+        room("in room", "collect", [button_panel("in", IN_LABELS, ICONS[:6], "SHOW BUILDER"), filmstrip()]
+             + in_room_panels(), "in"),
         room("seq room", "sequence", seq_children, "seq"),
         room("animate room", "animate", animate + [sound_dialog], "animate"),
         room("out room", "output", [button_panel("out", OUT_LABELS, ICONS[6:], "PRINT PREVIEW"), web_dialog(),
                                     printing["elements"]["printPreview"], outroom["elements"]["mtv"]], "out"),
         pebbles, paths,
+        # Where the in room scatters new imports: the pebble surface's place, less a margin the program keeps.
+        container("loaderLayer", [0, 0, 600, 800], [
+            container("positioningContainer", [56, 10, 590, 580], positioner={"relSize": [0.6, 0.9], "offset": [10, 56]})],
+            visible=False, positioner=FULL),
         # Above every room: the pop-up menus and floating panels of the rooms' dialogs, and what a drag
         # carries. It covers the screen and takes no press of its own; the room system takes it out of the
         # map's pages and shows it.
@@ -618,7 +778,11 @@ def main():
             "pr strings": ["processing, please wait..."],
         },
         "images": images, "styles": styles,
-        "elements": dict({"murv gradient": gradient, "printText": printing["elements"]["printText"]},
+        "elements": dict({"murv gradient": gradient, "printText": printing["elements"]["printText"],
+                          "center frame": big_frame("center frame", [8, 0, 104, 96]),
+                          # The name balloon that follows the pointer over the pebbles. No fill: the
+                          # balloon hides by its text's opacity, which a fill would not follow.
+                          "pebble name": text("pebble name", [0, 0, 20, 100], "", "info text", origin=[6, 14])},
                          **animate_elements, **sound_elements, **pebble_elements, **make_textfx_art.ELEMENTS),
         "canvases": {"ornashow": canvas, "splash screen": splash},
     }

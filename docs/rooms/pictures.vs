@@ -23,8 +23,8 @@ click 719 137
 wait 300
 move 400 300
 wait 400
-shot seq-room.png
-# animate-room.png comes from docs/dialogs/pictures.sh, with a show opened.
+shot seq-panels.png
+# animate-room.png comes from docs/dialogs/edit-pictures.sh, with a show opened.
 click 624 24
 wait 300
 click 734 24

@@ -5,6 +5,7 @@
 #include "kelvo/io/CFile.h"
 #include "os/CFileDialog.h"
 #include "os/CFolderWalk.h"
+#include "pixwell/CImScan.h"
 #include "pixwell/CPixwell_InternalRW.h"
 #include "pixwell/LoadPicture.h"
 
@@ -134,8 +135,7 @@ long CImLink::Acquire(CSpoolDynTable<CImLink *> *table, long acquireType, long o
 long CImLink::Acquire(CImLink *&link, void *, long acquireType, CMemBlock *, long)
 {
     link = nullptr;
-    // No scanner on this platform: scanning is cancelled and makes no link.
-    if (acquireType != 0) return KelvoSetError_(kErrCancelled);
+    if (acquireType != 0) return CImScan::Acquire(link, acquireType);
     CFileDialogResult chosen = CFileDialog::Run(OpenPictureRequest("Open Picture"));
     if (chosen.code != kNoErr) return KelvoSetError_(chosen.code);
     CFileSp picked;

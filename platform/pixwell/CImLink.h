@@ -38,8 +38,8 @@ public:
     // (option 1, no spec), appended to table (which owns them). acquireType 0 is files. 0; 2 for a file no
     // reader takes; -43 missing; 24 cancelled; 9 when the table cannot grow.
     static long Acquire(CSpoolDynTable<CImLink *> *table, long acquireType, long option, const CFileSp *spec);
-    // The one-picture open dialog (acquireType 0), or a scanner (1, 2: none here, so cancelled). link is null
-    // unless the result is 0.
+    // The one-picture open dialog (acquireType 0), or one scan from a scanner (1) or a camera (2) kept as a
+    // JPEG file (CImScan). link is null unless the result is 0.
     static long Acquire(CImLink *&link, void *ownerWindow, long acquireType, CMemBlock *block, long zero);
     // One link to one file; link is null unless the result is 0.
     static long Acquire(CImLink *&link, const CFileSp &spec);

@@ -3,6 +3,7 @@
 #include "kelvo/core/RegularFile.h"
 #include "kelvo/core/ResultCodes.h"
 #include "pixwell/CImBmpReader.h"
+#include "pixwell/CImDocumentReader.h"
 #include "pixwell/CImJpegReader.h"
 #include "pixwell/CImPngReader.h"
 
@@ -46,6 +47,7 @@ struct BuiltIn {
 const BuiltIn kJpeg{"JPEG picture", CImJpegReader::Make, {FourCC(".jpg"), FourCC(".jpe"), FourCC(".jfi")}};
 const BuiltIn kPng{"PNG picture", CImPngReader::Make, {FourCC(".png")}};
 const BuiltIn kBmp{"BMP picture", CImBmpReader::Make, {FourCC(".bmp"), FourCC(".dib")}};
+const BuiltIn kDocument{"Presentation document", CImDocumentReader::Make, {FourCC(".ppt")}};
 
 const BuiltIn *BuiltInFor(const CFileSp &spec)
 {
@@ -59,7 +61,7 @@ const BuiltIn *BuiltInFor(const CFileSp &spec)
         if (got >= 2 && head[0] == 'B' && head[1] == 'M') return &kBmp;
     }
     const uint32_t ext = CPixwell_InternalRW::ExtensionCode(spec.Text());
-    for (const BuiltIn *b : {&kJpeg, &kPng, &kBmp})
+    for (const BuiltIn *b : {&kJpeg, &kPng, &kBmp, &kDocument})
         for (uint32_t e : b->extensions)
             if (e == ext) return b;
     return nullptr;

@@ -107,13 +107,12 @@ TEST_F(Room, FramesOfTheStripAreNeitherSelectedNorDraggedHere)
     CElement *cell = (*Strip()->frames)[2];
     auto *thumb = reinterpret_cast<CElement *>(cell->UserData(2));
     Click(thumb);
-    EXPECT_EQ(Count("seam", "CFilmstrip::PressOnFrame"), 0);
     EXPECT_EQ(Slide(2)->selectionState, 0);
     EXPECT_EQ(Strip()->CurrentIndex(), 0);
-    // The strip's own press is back once the room is left.
+    // The strip's own press is back once the room is left: a click makes the slide current.
     GoTo(kSeqRoom);
     Click(thumb);
-    EXPECT_EQ(Count("seam", "CFilmstrip::PressOnFrame"), 1);
+    EXPECT_EQ(Strip()->CurrentIndex(), 2);
 }
 
 TEST_F(Room, SwitchingDialogsHalvesTheClosingFadeAndEndsTheUndoStep)

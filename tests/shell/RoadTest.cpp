@@ -121,7 +121,7 @@ protected:
             EXPECT_EQ(err.find("vorn: seam: " + std::string(gone) + "\n"), std::string::npos) << gone;
     }
     // The sequence strip's cells below the seq room's surface that show something.
-    static constexpr int32_t kCellLeft = 52, kCellTop = 515, kCellStep = 60, kCells = 10;
+    static constexpr int32_t kCellLeft = 84, kCellTop = 515, kCellStep = 60, kCells = 9;
     std::vector<bool> FilledCells(const std::string &shot)
     {
         CImage x;

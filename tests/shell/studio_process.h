@@ -36,7 +36,8 @@ protected:
     }
     void TearDown() override { fs::remove_all(dir_); }
 
-    // Starts the program with the settings (an empty value removes one); its stderr goes to a file.
+    // Starts the program with the settings (an empty value removes one), in cwd_ when it is set; its
+    // stderr goes to a file.
     pid_t Start(const std::vector<std::string> &args, const std::string &errName = "stderr.txt")
     {
         std::vector<std::string> envs;
@@ -61,6 +62,8 @@ protected:
                 envp.push_back(s.data());
             envp.push_back(nullptr);
             if (!std::freopen(err.c_str(), "w", stderr))
+                ::_exit(126);
+            if (!cwd_.empty() && ::chdir(cwd_.c_str()) != 0)
                 ::_exit(126);
             ::execve(program.c_str(), argv.data(), envp.data());
             ::_exit(127);
@@ -99,6 +102,7 @@ protected:
 
     fs::path dir_;
     std::map<std::string, std::string> env_;
+    fs::path cwd_;
 };
 
 } // namespace studio

@@ -138,7 +138,13 @@ long CElement::AddDescendent(CElement *child, long priority, long, CElCustomProc
     child->mapPage_ = 0;  // a page of one map is not a page of the next parent
     system_.children_.push_back(child);
     DrawOrderPlace(child);
+    const int32_t w = child->rect_.Width(), h = child->rect_.Height();
     child->ApplyPositioner();
+    // A positioner that gives the child a new size in its new parent moves the grandchildren as well.
+    if (child->rect_.Width() != w || child->rect_.Height() != h) {
+        child->Resized();
+        child->ChildrenFollow();
+    }
     if (index_) index_->Add(child);
     if (child->Shown()) child->Invalidated(0);
     return kNoErr;
