@@ -226,7 +226,7 @@ bool LoadedOne(const std::vector<std::string> &paths, const std::string &name)
 
 // What only a movie, a sound, a window or a file dialog needs: none of it is linked by the programs.
 const char *const kLateSystemLibraries[] = {"libavformat.so", "libavcodec.so", "libswscale.so", "libavutil.so",
-                                            "libgtk-3.so", "libcairo.so", "libSDL2-2.0.so", "libSDL2_mixer-2.0.so"};
+                                            "libgtk-3.so", "libcairo.so", "libSDL2-2.0.so", "libSDL2_mixer-2.0.so", "libsane.so"};
 
 // The authoring program's own check is in its run tests (it is not built with the player's).
 TEST(LateLibrariesTest, ThePlayerLinksNothingItLoadsLate)

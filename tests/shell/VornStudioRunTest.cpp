@@ -65,7 +65,7 @@ TEST_F(VornStudio, StartsAndQuitsUnderADisplayWithSdl)
 }
 
 const char *const kLateSystemLibraries[] = {"libSDL2-2.0.so", "libSDL2_mixer-2.0.so", "libavformat.so",
-                                            "libavcodec.so", "libgtk-3.so", "libcairo.so"};
+                                            "libavcodec.so", "libgtk-3.so", "libcairo.so", "libsane.so"};
 
 TEST_F(VornStudio, LinksNothingItLoadsLate)
 {
@@ -82,8 +82,8 @@ TEST_F(VornStudio, LinksNothingItLoadsLate)
         EXPECT_EQ(out.find(std::string("/") + late), std::string::npos) << "vornstudio links " << late;
 }
 
-// Offscreen, through the four rooms: the window system, the movie codecs, cairo and GTK are never loaded,
-// since nothing asked for them.
+// Offscreen, through the four rooms: the window system, the movie codecs, cairo, GTK and SANE are never
+// loaded, since nothing asked for them.
 TEST_F(VornStudio, VisitsTheRoomsWithoutLoadingWhatNothingAskedFor)
 {
     std::ofstream(dir_ / "rooms.vs") << "wait 300\nclick 514 24\nwait 300\nclick 624 24\nwait 300\nclick 734 24\n"
