@@ -2,6 +2,8 @@
 // one group: links, pebbles with 100-pixel thumbnails, the pile and the fit, the progress slate up, as the
 // program does it. The yardstick is djpeg -scale 1/8 of the same files, one after the other, in the same
 // run. Goal: the drop takes at most 1.5 times the yardstick. Usage: bench_import [FOLDER]
+#include "CameraPictures.h"
+
 #include "collect/CPebbleInfo.h"
 #include "collect/CPebbleNet.h"
 #include "collect/PebbleGlobals.h"
@@ -12,14 +14,11 @@
 #include "kelvo/ui/CImElement.h"
 #include "shell/COrnashow.h"
 
-#include <jpeglib.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <random>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -33,42 +32,6 @@ constexpr int kFiles = 1000, kPictures = 4, kRounds = 3;
 constexpr double kGoal = 1.5;
 
 double Ms(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double, std::milli>(b - a).count(); }
-
-// 4000 x 3000, gradients with noise, quality 90: a camera's picture as far as decoding goes.
-bool WriteJpeg(const std::string &path, int seed)
-{
-    const int w = 4000, h = 3000;
-    FILE *f = std::fopen(path.c_str(), "wb");
-    if (!f) return false;
-    jpeg_compress_struct ci;
-    jpeg_error_mgr err;
-    ci.err = jpeg_std_error(&err);
-    jpeg_create_compress(&ci);
-    jpeg_stdio_dest(&ci, f);
-    ci.image_width = w;
-    ci.image_height = h;
-    ci.input_components = 3;
-    ci.in_color_space = JCS_RGB;
-    jpeg_set_defaults(&ci);
-    jpeg_set_quality(&ci, 90, TRUE);
-    jpeg_start_compress(&ci, TRUE);
-    std::vector<uint8_t> row(size_t(w) * 3);
-    std::mt19937 rng{uint32_t(seed)};
-    while (ci.next_scanline < ci.image_height) {
-        int y = int(ci.next_scanline);
-        for (int x = 0; x < w; ++x) {
-            int n = int(rng() & 0x3f) - 32;
-            row[3 * size_t(x)] = uint8_t(std::clamp((x + seed * 500) * 255 / (w + 2000) + n, 0, 255));
-            row[3 * size_t(x) + 1] = uint8_t(std::clamp(y * 255 / h + n, 0, 255));
-            row[3 * size_t(x) + 2] = uint8_t(std::clamp((x + y) * 255 / (w + h) - n, 0, 255));
-        }
-        JSAMPROW r = row.data();
-        jpeg_write_scanlines(&ci, &r, 1);
-    }
-    jpeg_finish_compress(&ci);
-    jpeg_destroy_compress(&ci);
-    return std::fclose(f) == 0;
-}
 
 void Report(const char *what, std::vector<double> t)
 {
@@ -85,17 +48,8 @@ int main(int argc, char **argv)
     fs::create_directories(dir / "state");
     std::printf("writing %d pictures of 4000 x 3000 and %d names in %s ...\n", kPictures, kFiles, dir.c_str());
     std::fflush(stdout);
-    std::vector<std::string> files;
-    for (int p = 0; p < kPictures; ++p) {
-        std::string first = (dir / "pictures" / ("camera" + std::to_string(p) + "_0.jpg")).string();
-        if (!WriteJpeg(first, p)) return 1;
-        files.push_back(first);
-        for (int k = 1; k < kFiles / kPictures; ++k) {
-            std::string name = (dir / "pictures" / ("camera" + std::to_string(p) + "_" + std::to_string(k) + ".jpg")).string();
-            fs::copy_file(first, name, fs::copy_options::overwrite_existing);
-            files.push_back(name);
-        }
-    }
+    const std::vector<std::string> files = camera::WriteNames(dir / "pictures", kFiles, kPictures);
+    if (files.empty()) return 1;
 
     ::setenv("XDG_STATE_HOME", (dir / "state").c_str(), 1);
     ::setenv("VORN_BACKEND", "offscreen", 1);

@@ -1,7 +1,7 @@
 #include "collect/CNanoFilmstrip.h"
 
+#include "collect/BlankPage.h"
 #include "collect/CPebbleInfo.h"
-
 #include "collect/CollectSeams.h"
 #include "collect/SequenceUndo.h"
 #include "engine/studio/CImLinkMgr.h"
@@ -485,7 +485,7 @@ long CNanoFilmstrip::DropPebble(long &added, long index, int32_t kind, CImLink *
 long CNanoFilmstrip::InsertNewPage(uint32_t colour, long index)
 {
     CImLink *link = nullptr;
-    long err = CollectSeams::MakeBlankPage(colour, link);
+    long err = MakeBlankPage(colour, link);
     if (err) return err;
     if (!link) return 9;
     ForgetSequenceStep();

@@ -147,7 +147,8 @@ long CNanoFilmstrip::BuildThumbs()
     }
     container->Show(0);
     SetCurrentIndex(std::min(before, std::max(0L, SlotCount() - 1)));
-    container->Invalidated(1);
+    // A strip whose room is hidden has nothing on the screen to repaint.
+    if (container->Shown()) container->Invalidated(1);
     return 0;
 }
 

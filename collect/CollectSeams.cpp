@@ -33,14 +33,6 @@ long InsertShowFile(CNanoFilmstrip &strip, const CFileSp &spec, long index)
     return 0;
 }
 
-long MakeBlankPage(uint32_t colour, CImLink *&link)
-{
-    link = nullptr;
-    if (g_services.makeBlankPage) return g_services.makeBlankPage(colour, link);
-    CAppl::SaySeamOnce("MakeBlankPage");
-    return 6;
-}
-
 void RecordTempFile(const CFileSp &spec)
 {
     if (g_services.recordTempFile) {

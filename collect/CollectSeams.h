@@ -18,8 +18,6 @@ struct CCollectServices {
     void (*postPanelRefresh)() = nullptr;
     // Reads a show file and inserts its slides at index. 0 or the reader's code.
     long (*insertShowFile)(CNanoFilmstrip &strip, const CFileSp &spec, long index) = nullptr;
-    // A blank 640 x 480 page file of the colour, linked and added to the link table. 0 or a code.
-    long (*makeBlankPage)(uint32_t colour, CImLink *&link) = nullptr;
     // Records a file that must be deleted when the program ends.
     void (*recordTempFile)(const CFileSp &spec) = nullptr;
 };
@@ -31,7 +29,6 @@ namespace CollectSeams {
 
 void PostPanelRefresh();
 long InsertShowFile(CNanoFilmstrip &strip, const CFileSp &spec, long index);
-long MakeBlankPage(uint32_t colour, CImLink *&link);
 void RecordTempFile(const CFileSp &spec);
 
 // How often the panel refresh was posted (tests).

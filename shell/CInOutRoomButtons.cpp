@@ -1,6 +1,8 @@
 #include "shell/CInOutRoomButtons.h"
 
+#include "effects/CSSCWidget.h"
 #include "effects/CWWWDialog.h"
+#include "effects/ShowBuilder.h"
 #include "kelvo/app/CAppl.h"
 #include "kelvo/app/CPlatform.h"
 #include "kelvo/app/CTimer.h"
@@ -77,6 +79,7 @@ CInOutRoomButtons::~CInOutRoomButtons()
         container->DestroyDescendent(surface, 0, 0);
         attachedSurface = nullptr;
     }
+    delete builder;
     builder = nullptr;
     delete resources;
     resources = nullptr;
@@ -100,8 +103,7 @@ long CInOutRoomButtons::Setup(CElement *container_, long outMode_, unsigned char
         resources = nullptr;
         return err;
     }
-    // The show builder comes with the in room's own parts; until then the seventh button opens nothing.
-    if (!outMode) RoomSeams::SetBuilderPanelShown(0);
+    if (!outMode && !builder) MakeBuilder();
 
     float dx = container->Location().Width() > 640 ? -100.0f : 0.0f;
     for (CElement *row : {smallRow, bigRow}) {
@@ -169,7 +171,7 @@ long CInOutRoomButtons::OnSscButtonClick(CElement *button, CElement **taken, C2i
     panel->builderContainer->Show(0);
     panel->bigRow->Invalidated(1);
     panel->smallRow->Show(1);
-    if (!panel->outMode) RoomSeams::SetBuilderPanelShown(1);
+    if (!panel->outMode) panel->ShowBuilder(1);
     else if (CAppl::CanActivate(0)) RoomSeams::OpenPrintPreview();
     return kNoErr;
 }
@@ -177,10 +179,42 @@ long CInOutRoomButtons::OnSscButtonClick(CElement *button, CElement **taken, C2i
 void CInOutRoomButtons::CloseActivePanel()
 {
     if (!outMode) {
-        if (RoomSeams::BuilderPanelShown()) RoomSeams::SetBuilderPanelShown(0);
+        if (BuilderShown()) ShowBuilder(0);
     } else if (RoomSeams::PrintPreviewShown()) {
         RoomSeams::HidePrintPreview();
     }
+}
+
+void CInOutRoomButtons::MakeBuilder()
+{
+    // A builder that cannot be made leaves the seventh button opening nothing; the room still works.
+    builder = new (std::nothrow) CSSCWidget(resources, builderContainer, 0);
+    if (builder && builder->IsValid()) {
+        builder->menuPosition = C2iVector{27, 59};
+        for (int k = 1; k <= 6; ++k)
+            if (long err = builder->AddOptionRow(("SSC Inroom Line" + std::to_string(k)).c_str(), 0))
+                CAppl::Say("rooms", "show builder row " + std::to_string(k) + ": error " + std::to_string(err));
+        builder->buildCallback = BuildShowAutomatically;
+        builder->SetPanelShown(0);
+        return;
+    }
+    CAppl::Say("rooms", "show builder: not made");
+    delete builder;
+    builder = nullptr;
+}
+
+bool CInOutRoomButtons::BuilderShown() const { return builder && builder->PanelShown(); }
+
+void CInOutRoomButtons::ShowBuilder(uint8_t shown)
+{
+    if (builder) builder->SetPanelShown(shown);
+}
+
+bool CInOutRoomButtons::TakeBuiltFlag()
+{
+    if (!builder || !builder->builtFlag) return false;
+    builder->builtFlag = 0;
+    return true;
 }
 
 long CInOutRoomButtons::ResetLabels(long keep)
@@ -199,7 +233,7 @@ long CInOutRoomButtons::ResetLabels(long keep)
 
 bool CInOutRoomButtons::Busy() const
 {
-    if (!outMode) return RoomSeams::BuilderPanelShown();
+    if (!outMode) return BuilderShown();
     return CWWWDialog::Shown() || RoomSeams::PrintPreviewShown();
 }
 

@@ -25,6 +25,11 @@ public:
     // 0; 9 no container, 6 an empty container, 14 a missing element, or the resource file's code.
     long Setup(CElement *container, long outMode, unsigned char showNow);
     void CloseActivePanel();
+    // The in room's show builder panel (never shown in the out room).
+    bool BuilderShown() const;
+    void ShowBuilder(uint8_t shown);
+    // The builder's built flag, cleared by the call: true when a build made the show since the last take.
+    bool TakeBuiltFlag();
     // Every long label and big button but keep's goes to opacity 0 (6 keeps the panel button). 0.
     long ResetLabels(long keep);
     // In the in room: a selected pebble lies over small button index or under the pointer.
@@ -61,6 +66,7 @@ public:
 
 private:
     long FindElements();
+    void MakeBuilder();
     bool Busy() const;
     bool OneLit() const;
     bool Covered(long index) { return attachedSurface && IsButtonCovered(index); }

@@ -3,7 +3,9 @@
 #include "kelvo/app/CAppl.h"
 #include "kelvo/core/ResultCodes.h"
 #include "shell/kit/CAskTablet.h"
+#include "shell/CInOutRoomButtons.h"
 #include "shell/DocumentCommands.h"
+#include "shell/RoomSeams.h"
 #include "shell/RoomSystem.h"
 
 #include <map>
@@ -15,20 +17,6 @@ namespace {
 std::mutex lock;
 std::map<std::string, int> calls;
 std::map<std::string, long> results;
-
-// Counts the call, says the seam once, and gives the result a test set (or the default).
-long Note(const char *name, long fallback = kNoErr)
-{
-    long result = fallback;
-    {
-        std::lock_guard<std::mutex> hold(lock);
-        ++calls[name];
-        if (auto it = results.find(name); it != results.end())
-            result = it->second;
-    }
-    CAppl::SaySeamOnce(name);
-    return result;
-}
 
 } // namespace
 
@@ -62,7 +50,17 @@ long RequestRoom(long room)
 }
 
 
-bool TakeBuilderJustBuiltMark() { return Note("TakeBuilderJustBuiltMark", 0) != 0; }
+// The in room's show builder answers; a result a test set stands in for it.
+bool TakeBuilderJustBuiltMark()
+{
+    {
+        std::lock_guard<std::mutex> hold(lock);
+        ++calls["TakeBuilderJustBuiltMark"];
+        if (auto it = results.find("TakeBuilderJustBuiltMark"); it != results.end()) return it->second != 0;
+    }
+    CInOutRoomButtons *panel = RoomSeams::GetInRoomButtons();
+    return panel && panel->TakeBuiltFlag();
+}
 
 const char *ShowFileName() { return ::ShowFileName(); }
 long OpenShow(const CFileSp &spec) { return ::OpenShow(&spec); }

@@ -1,8 +1,6 @@
-// Stand-ins for what the start-up, shut-down and quit code calls of parts still to come.
-//
-// Each does the least that lets the program go on, and says so once on stderr as "vorn: seam: <name>".
-// The comment at each names what will fill it. Every call is counted, and a test may set the result a
-// stand-in gives, so the code around it can be exercised before the real service exists.
+// What the start-up, shut-down and quit code calls by these names, once stand-ins and now the real
+// services. Every call is counted, and a test may set the result one gives, so the code around it can be
+// exercised without the service's own conditions.
 #pragma once
 
 #include "kelvo/io/CFileSp.h"
@@ -19,7 +17,7 @@ void Reset();
 // No longer a stand-in: the room system's deferred switch, counted for the callers' tests.
 long RequestRoom(long room);
 
-// The show builder's mark (effect editing): the builder has just made the show.
+// No longer a stand-in: the show builder's built flag, taken (cleared); a result a test set stands in.
 bool TakeBuilderJustBuiltMark();
 
 // No longer stand-ins: the document commands themselves, for callers written against these names.

@@ -3,10 +3,12 @@
 #include "collect/CInRoom.h"
 #include "collect/CSeqRoom.h"
 #include "effects/CPlaybackShortcuts.h"
+#include "effects/CSSCWidget.h"
 #include "effects/CPrintPreview.h"
 #include "pixwell/CDragNDrop.h"
 #include "shell/CDropImport.h"
 #include "shell/COrnashow.h"
+#include "engine/common/CStack.h"
 #include "kelvo/app/CAppl.h"
 #include "kelvo/core/ResultCodes.h"
 #include "kelvo/ui/CElement.h"
@@ -74,12 +76,16 @@ void InstallInRoomHost()
         if (g_inButtons) g_inButtons->DetachPebbleTable();
         ParkPebbleTable();
     };
-    host.builderShown = BuilderPanelShown;
-    host.hideBuilder = [] { SetBuilderPanelShown(0); };
-    // The show builder's widget comes with the builder: until then there is none.
-    host.hasBuilderWidget = [] {
-        CAppl::SaySeamOnce("CSSCWidget");
-        return false;
+    host.builderShown = [] { return g_inButtons && g_inButtons->BuilderShown(); };
+    host.hideBuilder = [] {
+        if (g_inButtons) g_inButtons->ShowBuilder(0);
+    };
+    host.hasBuilderWidget = [] { return g_inButtons && g_inButtons->builder; };
+    host.pushBuilderRecord = [](CStack &stack) {
+        return g_inButtons && g_inButtons->builder ? g_inButtons->builder->Write(stack) : long(kNoErr);
+    };
+    host.popBuilderRecord = [](CStack &stack) {
+        return g_inButtons && g_inButtons->builder ? g_inButtons->builder->Read(stack) : long(kNoErr);
     };
     host.chooseShowFile = [](CFileSp &spec) -> long {
         CGetPutFile dialog;
@@ -131,8 +137,6 @@ void DeleteOutButtons()
 
 void DeleteRoomObjects() {}
 
-bool BuilderPanelShown() { return false; }
-void SetBuilderPanelShown(uint8_t) { CAppl::SaySeamOnce("CSSCWidget"); }
 bool PrintPreviewShown() { return PrintPreview() && PrintPreview()->IsShown(); }
 
 void OpenPrintPreview()

@@ -30,9 +30,7 @@ void DeleteOutButtons();
 // The room data's objects: each answers whether it could be made (all true for now).
 void DeleteRoomObjects();
 
-// The show builder (in room) and the print preview (out room) the seventh button opens.
-bool BuilderPanelShown();
-void SetBuilderPanelShown(uint8_t shown);
+// The print preview the out room's seventh button opens.
 bool PrintPreviewShown();
 void OpenPrintPreview();
 void HidePrintPreview();

@@ -790,6 +790,110 @@ def main():
         json.dump(ornashow, f, indent=1)
         f.write("\n")
 
+    write_builder_panels()
+
+
+# The show builder's rows, in the order the build reads them; each row's choices in the order of its
+# values. The source row's size limits are 2 MB and 5 MB.
+BUILDER_ROWS = [
+    ("SOURCE", ["all pebbles", "selected pebbles", "unselected pebbles", "show pages only",
+                "files under 2 MB", "files under 5 MB"]),
+    ("ORDER", ["as they lie", "random order", "by name, A to Z", "by name, Z to A", "newest first",
+               "oldest first"]),
+    ("TRANSITIONS", ["favourite transitions", "each transition once", "lively transitions", "dissolves",
+                     "page curls", "cuts"]),
+    ("DELAY", ["click to advance", "no delay", "2 seconds", "5 seconds", "10 seconds", "random delay"]),
+    ("SOUND", ["no sound", "CD track 1", "random CD track", "current CD track", "a sound file",
+               "a sound for each slide"]),
+    ("ENDING", ["play once", "end on black", "end on white", "loop", "then sequence", "then animate"]),
+]
+ROW_W, ROW_H = 160, 30
+
+
+def builder_row_look(name, caption, lit):
+    """A row item: a light pill with its row's caption; lit, an amber one under the pointer."""
+    cover, tw, th = text_mask(caption, 1)
+
+    def px(x, y):
+        inside = rounded(x, y, ROW_W, ROW_H, 7)
+        fill = mix(SLATE, AMBER, 0.55) if lit else MARK
+        ink = WHITE if lit else (110, 118, 135)
+        col = mix(fill, ink, cover(x - 10, y - 3))
+        return col + (255 * inside,)
+    return png(name, ROW_W, ROW_H, px)
+
+
+def builder_choice_look(name):
+    def px(x, y):
+        inside = rounded(x, y, ROW_W, ROW_H, 7)
+        rim = inside - rounded(x - 1, y - 1, ROW_W - 2, ROW_H - 2, 6)
+        col = mix(mix(PANEL, SLATE, y / ROW_H * 0.6), RULE, max(0.0, min(1.0, rim)) * 0.7)
+        return col + (255 * inside,)
+    return png(name, ROW_W, ROW_H, px)
+
+
+def write_builder_panels():
+    """sscin.dat: the in room's show builder. sscout.dat: the out room's larger panel."""
+    # ---- the show builder
+    panel_w, panel_h = 200, 306
+    title, _, _ = text_mask("SHOW BUILDER", 1)
+    memo, _, _ = text_mask("MEMORIES", 1)
+
+    def face(x, y):
+        inside = rounded(x, y, panel_w, panel_h, 10)
+        rim = inside - rounded(x - 1, y - 1, panel_w - 2, panel_h - 2, 9)
+        col = mix(mix(PANEL, SLATE, y / (panel_h - 1)), RULE, max(0.0, min(1.0, rim)) * 0.8)
+        t = max(title(x - 27, y - 14), memo(x - 139, y - 38))
+        return mix(col, MARK, t * 0.9) + (255 * inside,)
+    face_pic = png("ssc_in_face.png", panel_w, panel_h, face)
+
+    def dot(state):
+        def px(x, y):
+            d = math.hypot(x - 6.5, y - 6.5)
+            disc = max(0.0, min(1.0, 6.5 - d))
+            if state == 0:
+                ring = max(0.0, min(1.0, 1.2 - abs(d - 5.5)))
+                return MARK + (255 * ring * 0.8,)
+            return (AMBER if state == 2 else MARK) + (255 * disc,)
+        return png(f"ssc_in_dot{state}.png", 14, 14, px)
+    dots_pics = [dot(s) for s in range(3)]
+    dots = [image(f"memDot{k}", [35, 27 + (k - 1) * 22, 49, 41 + (k - 1) * 22], dots_pics) for k in range(1, 6)]
+
+    def doit(pressed):
+        cover, tw, th = text_mask("BUILD SHOW", 1)
+
+        def px(x, y):
+            inside = rounded(x, y, 120, 26, 8)
+            fill = mix(SLATE, AMBER, 0.75 if pressed else 0.5)
+            col = mix(fill, WHITE, cover(x - (120 - tw) // 2, y - (26 - th) // 2))
+            return col + (255 * inside,)
+        return png(f"ssc_in_doit{int(pressed)}.png", 120, 26, px)
+    eset = container("SSC Eset", [0, 0, panel_h, panel_w], [
+        image("sscPanel", [0, 0, panel_h, panel_w], [face_pic], children=dots + [
+            image("doit", [276, 40, 302, 160], [doit(False), doit(True)])])], visible=False, wanted=1)
+
+    elements = {"SSC Eset": eset}
+    strings = {}
+    choice_look = builder_choice_look("ssc_in_choice.png")
+    bullet = png("ssc_in_bullet.png", ROW_W, ROW_H, lambda x, y: AMBER + (255 if 3 <= x < 6 and 8 <= y < 22 else 0,))
+    for k, (caption, choices) in enumerate(BUILDER_ROWS):
+        name = f"SSC Inroom Line{k + 1}"
+        strings[name] = choices
+        looks = [builder_row_look(f"ssc_in_row{k + 1}.png", caption, False), choice_look]
+        hilites = [builder_row_look(f"ssc_in_row{k + 1}_lit.png", caption, True), bullet]
+        elements[name] = image(name, [0, 0, ROW_H, ROW_W], looks, children=[
+            image("hilite", [0, 0, ROW_H, ROW_W], hilites),
+            text("label", [0, 0, ROW_H, ROW_W], "", "ssc row", origin=[10, 25])])
+    doc = {"format": "vorn-resources", "version": 1,
+           "comment": "The in room's show builder: the panel, its memory dots and button, and the six option rows "
+                      "with their choices. Written by tools/make_room_art.py.",
+           "stringSets": strings, "styles": {"ssc row": {"size": 12, "colour": [255, 51, 51, 51]}},
+           "elements": elements}
+    with open(os.path.join(DATA, "sscin.dat"), "w") as f:
+        json.dump(doc, f, indent=1)
+        f.write("\n")
+
+    # ---- the out room's panel
     dots = [image(f"memDot{k}", [8, 8 + (k - 1) * 18, 20, 20 + (k - 1) * 18],
                   [png("memdot.png", 12, 12, lambda x, y: MARK + (255 * max(0, min(1, 6 - math.hypot(x - 5.5, y - 5.5))),))])
             for k in range(1, 6)]
@@ -804,14 +908,12 @@ def main():
         "SSC Inroom Line5": ["play once", "loop"],
         "SSC Inroom Line6": ["click to advance", "timed"],
     }
-    for mode, name in (("in", "sscin.dat"), ("out", "sscout.dat")):
-        doc = {"format": "vorn-resources", "version": 1,
-               "comment": f"The {mode} room's larger panel. Written by tools/make_room_art.py.",
-               "stringSets": rows, "elements": {"SSC Eset": eset}}
-        with open(os.path.join(DATA, name), "w") as f:
-            json.dump(doc, f, indent=1)
-            f.write("\n")
-
+    doc = {"format": "vorn-resources", "version": 1,
+           "comment": "The out room's larger panel. Written by tools/make_room_art.py.",
+           "stringSets": rows, "elements": {"SSC Eset": eset}}
+    with open(os.path.join(DATA, "sscout.dat"), "w") as f:
+        json.dump(doc, f, indent=1)
+        f.write("\n")
 
 if __name__ == "__main__":
     main()

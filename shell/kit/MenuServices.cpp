@@ -135,9 +135,8 @@ bool MiniTvShowSlide(long index)
 
 bool TakeBuilderJustBuiltMark()
 {
-    if (g_services.takeBuilderJustBuiltMark) return g_services.takeBuilderJustBuiltMark();
-    CAppl::SaySeamOnce("TakeBuilderJustBuiltMark");
-    return false;
+    // Without the shell there is no show builder, so nothing was built.
+    return g_services.takeBuilderJustBuiltMark && g_services.takeBuilderJustBuiltMark();
 }
 
 CCDController *CDController()

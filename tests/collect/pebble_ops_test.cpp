@@ -243,12 +243,6 @@ TEST_F(PebbleSequence, DuplicatingASlideOrAddingAPageEndsAPendingSequenceStep)
     EXPECT_NE(Record().perform, UndoSequenceEdit);
     EXPECT_EQ(strip->SlideAt(1)->unsharedMark, 1);
 
-    CCollectServices services;
-    services.makeBlankPage = [](uint32_t, CImLink *&link) -> long {
-        link = GetImLinkTable()->Entry(0);
-        return 0;
-    };
-    SetCollectServices(services);
     RecordSequenceStep(strip, kUndoBulkInsert);
     ASSERT_EQ(strip->InsertNewPage(0xFF000000u, 1), 0);
     EXPECT_NE(Record().perform, UndoSequenceEdit);

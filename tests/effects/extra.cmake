@@ -32,3 +32,13 @@ endif()
 if(TARGET test_effects AND TARGET vornplayer)
   add_dependencies(test_effects vornplayer)
 endif()
+
+# Five transition names for the show builder's shuffle.
+add_library(test_plugin_fivenames MODULE ${CMAKE_CURRENT_LIST_DIR}/plugins/fivenames.cpp)
+target_link_libraries(test_plugin_fivenames PRIVATE vorn_plugin_api kelvo)
+set_target_properties(test_plugin_fivenames PROPERTIES PREFIX "" OUTPUT_NAME fivenames
+                      LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests/builder_plugins
+                      CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
+if(TARGET test_effects)
+  add_dependencies(test_effects test_plugin_fivenames)
+endif()

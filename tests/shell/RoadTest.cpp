@@ -1,12 +1,20 @@
 // The road a new user takes through vornstudio, run as the program itself under a script: five files of
 // five kinds dropped on the window become one piled cluster of selected pebbles on the in room's pebble
-// surface; a pebble dragged elsewhere stays there; every pebble is back in place in the next run. In the
-// seq room the loader puts the selection on the sequence, N sorts by name and Option-N reverses, and in
-// the add-to-show mode a click adds a pebble and marks it.
+// surface; a pebble dragged elsewhere stays there; every pebble is back in place in the next run. Then
+// three more pictures dropped beside them become a show through the show builder's panel, which plays it
+// and goes to the seq room, where it is saved. In the seq room the loader puts the selection on the
+// sequence, N sorts by name and Option-N reverses, and in the add-to-show mode a click adds a pebble and
+// marks it.
 #include "drop_files.h"
 #include "studio_process.h"
 
+#include "engine/common/CStack.h"
+#include "engine/studio/CImLinkMgr.h"
+#include "engine/studio/CSeqElement.h"
+#include "engine/studio/ShowStream.h"
 #include "kelvo/core/ByteOrder.h"
+#include "kelvo/core/CMemBlock.h"
+#include "kelvo/core/CMemPool.h"
 #include "kelvo/gfx/CImage.h"
 #include "kelvo/gfx/CPngFile.h"
 #include "kelvo/io/CPersistentStore.h"
@@ -117,7 +125,8 @@ protected:
                                  "HandleDroppedFiles", "LastDroppedGroupCount", "ClearLastDroppedGroup",
                                  "MarkImportStart", "ForgetImportStart", "SetNewClusterFlag",
                                  "CreatePebblesForNewLinks", "PileUpPebbles", "SelectionBounds", "ScalePebbles",
-                                 "ShowMaximizedInFront", "AVIFileInit", "AVIFileExit"})
+                                 "ShowMaximizedInFront", "AVIFileInit", "AVIFileExit", "CSSCWidget",
+                                 "TakeBuilderJustBuiltMark", "MakeBlankPage", "SaveInRoomState"})
             EXPECT_EQ(err.find("vorn: seam: " + std::string(gone) + "\n"), std::string::npos) << gone;
     }
     // The sequence strip's cells below the seq room's surface that show something.
@@ -230,6 +239,91 @@ TEST_F(Road, FiveDroppedKindsBecomeOneClusterThatComesBackInPlace)
         }
     }
     EXPECT_TRUE(movedOne);
+
+    // The show builder (docs/dialogs/show-builder.vs): the three new pictures are the selected pebbles,
+    // built in name order whatever the case, two seconds a slide with the favourite transitions, no sound,
+    // and then the seq room.
+    const fs::path pictures = dir_ / "builder";
+    fs::create_directories(pictures);
+    const std::vector<std::pair<std::string, uint32_t>> built = {
+        {"alder.png", 0x14C8C8u}, {"birch.png", 0xA028C8u}, {"Cedar.png", 0xF07814u}};
+    for (const auto &[name, colour] : built) {
+        std::vector<uint32_t> px(320 * 240, 0xFF000000u | colour);
+        ASSERT_EQ(SavePng((pictures / name).string(), px.data(), 320, 240, 320 * 4), 0);
+    }
+    std::vector<std::string> lines;
+    {
+        std::ifstream road(std::string(VORN_SOURCE_DIR) + "/docs/dialogs/show-builder.vs");
+        for (std::string l; std::getline(road, l);) {
+            for (size_t at; (at = l.find("@PICTURES@")) != std::string::npos;) l.replace(at, 10, pictures.string());
+            if (l.rfind("shot ", 0) == 0) l = "shot " + (dir_ / l.substr(5)).string();
+            lines.push_back(l);
+        }
+    }
+    ASSERT_GT(lines.size(), 20u);
+    const fs::path show = dir_ / "built.shw";
+    env_["VORN_DIALOG_REPLIES"] = show.string();
+    ASSERT_EQ(Run(lines, "builder"), 0) << Err("builder.txt");
+    err = Err("builder.txt");
+    NoReplacedSeams(err);
+    EXPECT_EQ(err.find("vorn: notify:"), std::string::npos) << err;
+    EXPECT_EQ(err.find("vorn: ask:"), std::string::npos) << err;
+
+    // Playing: one of the built pictures fills the middle of the black screen.
+    CImage playing, seqRoom, panel;
+    ASSERT_EQ(LoadPng((dir_ / "builder-playing.png").string(), playing), 0);
+    const uint32_t middle = playing.At(400, 300) & 0xFFFFFFu;
+    EXPECT_TRUE(std::any_of(built.begin(), built.end(), [&](const auto &b) {
+        return !Differ(middle, b.second);
+    })) << std::hex << middle;
+    EXPECT_EQ(playing.At(20, 20) & 0xFFFFFFu, 0u);
+    // Afterwards the seq room: its tab lit where the in room's was.
+    ASSERT_EQ(LoadPng((dir_ / "builder-seq-room.png").string(), seqRoom), 0);
+    ASSERT_EQ(LoadPng((dir_ / "show-builder.png").string(), panel), 0);
+    EXPECT_FALSE(Differ(seqRoom.At(514, 14), panel.At(404, 14)));
+    EXPECT_TRUE(Differ(seqRoom.At(404, 14), panel.At(404, 14)));
+
+    // The saved show holds the three, in name order, with the rows' settings.
+    ASSERT_EQ(InitImageLinks(), 0);
+    {
+        CMemBlock image(CMemPool::Data());
+        CStack stack;
+        CShowSettings settings;
+        CShowSlides slides(CMemPool::Objects(), 0, 8, 1.0f);
+        ASSERT_EQ(ReadShowFileImage(CFileSp(show.string()), image), 0) << err;
+        ASSERT_EQ(PushShowImage(stack, image), 0);
+        ASSERT_EQ(PopShowHeader(stack, settings), 0);
+        ASSERT_EQ(PopSlides(stack, slides, -1, nullptr), 0);
+        std::vector<std::string> names;
+        for (size_t i = 0; i < slides.Count(); ++i) {
+            CSeqElement *slide = slides[i];
+            if (!slide->ImageLink()) continue;
+            names.push_back(slide->ImageLink()->ImageName());
+            EXPECT_FLOAT_EQ(slide->displayDelay, 2.0f) << i;
+            EXPECT_STREQ(slide->transitionName, "Dissolve") << i;   // the favourites as they start
+            CSoundFxData sound;
+            slide->GetSoundFx(sound);
+            // No sound: the file stores none.
+            EXPECT_EQ(sound.category, CSoundFxData::kCategoryNone) << i;
+            EXPECT_EQ(sound.flags & CSoundFxData::kSoundSet, 0u) << i;
+        }
+        EXPECT_EQ(names, (std::vector<std::string>{"alder.png", "birch.png", "Cedar.png"}));
+        EXPECT_EQ(settings.clickToAdvance, 0);
+        EXPECT_FLOAT_EQ(settings.delay, 2.0f);
+        EXPECT_EQ(settings.loop, 0);
+        DeleteShowSlides(slides);
+    }
+    TermImageLinks();
+    // The stored "in room" block: memory dot 1 holds the rows as they were when it was clicked, and is
+    // the current one.
+    CPersistentStore store((dir_ / "state" / "vornstudio" / "store.dat").string());
+    std::vector<uint8_t> block;
+    ASSERT_EQ(store.Get("in room", "CStack", block), 0);
+    ASSERT_EQ(block.size(), 352u);
+    EXPECT_EQ(int32_t(ReadBE32(&block[0])), 2);
+    for (int d = 1; d < 5; ++d) EXPECT_EQ(int32_t(ReadBE32(&block[size_t(4 * d)])), 0) << d;
+    for (int row = 0; row < 6; ++row) EXPECT_EQ(int32_t(ReadBE32(&block[size_t(20 + 4 * row)])), 0) << row;
+    EXPECT_EQ(int32_t(ReadBE32(&block[220])), 0);
 }
 
 TEST_F(Road, InTheSeqRoomTheLoaderSortsAndClicksPutPebblesOnTheSequence)

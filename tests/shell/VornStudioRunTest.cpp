@@ -23,8 +23,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const std::vector<std::string> kStartAndQuit = {
-    "CSSCWidget"};
+// Every step of the start-up and the quit is the real one now: no seam is said.
+const std::vector<std::string> kStartAndQuit = {};
 
 using VornStudio = studio::StudioProcess;
 
@@ -53,7 +53,9 @@ TEST_F(VornStudio, StartsAndQuitsUnderADisplayWithSdl)
     env_["VORN_SCRIPT"] = "";
     env_["VORN_START_TRACE"] = "1";
     pid_t pid = Start({});
-    AwaitLine("vorn: seam: CSSCWidget");   // the last seam of the start-up, before the loop
+    // The instance channel in the runtime folder is made after the back end, whose quit event the
+    // signal becomes; the loop takes it whenever it starts.
+    while (fs::is_empty(dir_ / "runtime")) ::usleep(2000);
     ::kill(pid, SIGTERM);   // the window system's quit: the application's Stop, then RunEnd
     EXPECT_EQ(Wait(pid), 0);
     EXPECT_EQ(Seams(Err()), kStartAndQuit) << Err();
@@ -105,11 +107,14 @@ TEST_F(VornStudio, StopsAtOnceBelowEightMegabytes)
         {"8388607", 1, false}, {"8388608", 0, true}, {"8388609", 0, true}};
     for (const auto &c : cases) {
         env_["VORN_PHYSICAL_MEMORY"] = c.bytes;
+        // A run that started stores its rooms' state when it ends.
+        const fs::path store = dir_ / "state" / "vornstudio" / "store.dat";
+        fs::remove(store);
         EXPECT_EQ(Wait(Start({})), c.status) << c.bytes;
         std::string err = Err();
         EXPECT_EQ(err.find("vorn: fatal: Not enough physical memory to run this application.") != std::string::npos,
                   !c.started) << err;
-        EXPECT_EQ(Seams(err).empty(), !c.started) << err;
+        EXPECT_EQ(fs::exists(store), c.started) << err;
     }
 }
 
@@ -132,7 +137,7 @@ TEST_F(VornStudio, ASecondStartHandsItsFilesToTheFirstAndEnds)
 {
     env_["VORN_SCRIPT"] = "";   // the first runs until it is told to end
     pid_t first = Start({}, "first.txt");
-    AwaitLine("vorn: seam: CSSCWidget", "first.txt");
+    while (fs::is_empty(dir_ / "runtime")) ::usleep(2000);   // the first is listening
 
     pid_t second = Start({"/pictures/one.jpg", "two.jpg", "/shows/three.shw"}, "second.txt");
     EXPECT_EQ(Wait(second), 0);

@@ -236,10 +236,12 @@ TEST_F(InRoom, NoCameraOrACancelledScanLeavesNoFileAndNoLink)
 
 TEST_F(InRoom, TheStateBlockIsReadOnlyWithItsVersionAndWrittenOnlyWithTheBuildersRecord)
 {
-    // Without the show builder's widget nothing is stored.
+    // The show builder's record under the version text.
     EXPECT_EQ(SaveInRoomState(nullptr), 0);
     CStack probe;
-    EXPECT_NE(probe.LoadAtom(nullptr, "in room", "CStack"), 0);
+    ASSERT_EQ(probe.LoadAtom(nullptr, "in room", "CStack"), 0);
+    ASSERT_EQ(probe.Size(), 288u + 64u);
+    EXPECT_STREQ(reinterpret_cast<const char *>(probe.Image()) + 288, "version 0.20");
 
     struct Row {
         const char *what;

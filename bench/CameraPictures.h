@@ -1,0 +1,72 @@
+// The camera-sized pictures the import and builder benchmarks drop: 4000 x 3000 JPEGs, gradients with
+// noise at quality 90, a few pictures under many names.
+#pragma once
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <vector>
+
+#include <jpeglib.h>
+
+namespace camera {
+
+// A camera's picture as far as decoding goes.
+inline bool WriteJpeg(const std::string &path, int seed)
+{
+    const int w = 4000, h = 3000;
+    FILE *f = std::fopen(path.c_str(), "wb");
+    if (!f) return false;
+    jpeg_compress_struct ci;
+    jpeg_error_mgr err;
+    ci.err = jpeg_std_error(&err);
+    jpeg_create_compress(&ci);
+    jpeg_stdio_dest(&ci, f);
+    ci.image_width = w;
+    ci.image_height = h;
+    ci.input_components = 3;
+    ci.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&ci);
+    jpeg_set_quality(&ci, 90, TRUE);
+    jpeg_start_compress(&ci, TRUE);
+    std::vector<uint8_t> row(size_t(w) * 3);
+    std::mt19937 rng{uint32_t(seed)};
+    while (ci.next_scanline < ci.image_height) {
+        int y = int(ci.next_scanline);
+        for (int x = 0; x < w; ++x) {
+            int n = int(rng() & 0x3f) - 32;
+            row[3 * size_t(x)] = uint8_t(std::clamp((x + seed * 500) * 255 / (w + 2000) + n, 0, 255));
+            row[3 * size_t(x) + 1] = uint8_t(std::clamp(y * 255 / h + n, 0, 255));
+            row[3 * size_t(x) + 2] = uint8_t(std::clamp((x + y) * 255 / (w + h) - n, 0, 255));
+        }
+        JSAMPROW r = row.data();
+        jpeg_write_scanlines(&ci, &r, 1);
+    }
+    jpeg_finish_compress(&ci);
+    jpeg_destroy_compress(&ci);
+    return std::fclose(f) == 0;
+}
+
+// `pictures` pictures, each under files / pictures names ("camera<p>_<k>.jpg") in the folder; the paths,
+// or none when one cannot be written.
+inline std::vector<std::string> WriteNames(const std::filesystem::path &folder, int files, int pictures)
+{
+    std::vector<std::string> out;
+    for (int p = 0; p < pictures; ++p) {
+        std::string first = (folder / ("camera" + std::to_string(p) + "_0.jpg")).string();
+        if (!WriteJpeg(first, p)) return {};
+        out.push_back(first);
+        for (int k = 1; k < files / pictures; ++k) {
+            std::string name = (folder / ("camera" + std::to_string(p) + "_" + std::to_string(k) + ".jpg")).string();
+            std::filesystem::copy_file(first, name, std::filesystem::copy_options::overwrite_existing);
+            out.push_back(name);
+        }
+    }
+    return out;
+}
+
+} // namespace camera
