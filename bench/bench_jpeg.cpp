@@ -1,14 +1,12 @@
-// Loading a 12-megapixel JPEG fitted into 640 x 480 through LoadPicture, against djpeg -scale 1/4 of the
-// same file in the same run. Goal: the ratio of the two is at most 1.3.
-#include "kelvo/core/ResultCodes.h"
-#include "pixwell/LoadPicture.h"
+// A 12-megapixel JPEG fitted into a 640 x 480 page as a whole process (bench_fit_page, linked as
+// vornstudio is), against djpeg -scale 1/4 of the same file, also a whole process. Goal: at most 1.3 times
+// djpeg. Usage: bench_jpeg [SAMPLES]
+#include "BenchStats.h"
 
-#include <benchmark/benchmark.h>
 #include <jpeglib.h>
 
 #include <cstdio>
 #include <cstdlib>
-#include <map>
 #include <random>
 #include <string>
 #include <unistd.h>
@@ -54,68 +52,35 @@ bool WriteFixture(const std::string &path)
     return fclose(f) == 0;
 }
 
-void BM_LoadPictureFit640x480(benchmark::State &state)
-{
-    const std::string path = FixturePath();
-    for (auto _ : state) {
-        CImage img;
-        long rc = LoadPicture(path, img, 640, 480);
-        if (rc != kNoErr || img.Width() != 640 || img.Height() != 480) {
-            state.SkipWithError("LoadPicture failed");
-            break;
-        }
-        benchmark::DoNotOptimize(img.Pixels());
-    }
-}
-
-void BM_DjpegScaleQuarter(benchmark::State &state)
-{
-    const std::string cmd = "djpeg -scale 1/4 -outfile /dev/null " + FixturePath();
-    for (auto _ : state)
-        if (std::system(cmd.c_str()) != 0) {
-            state.SkipWithError("djpeg failed");
-            break;
-        }
-}
-
-BENCHMARK(BM_LoadPictureFit640x480)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
-BENCHMARK(BM_DjpegScaleQuarter)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
-
-// Keeps each benchmark's real time per iteration so the ratio can be printed at the end.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    std::map<std::string, double> perIteration;
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        for (const Run &r : runs)
-            if (r.iterations > 0 && !r.error_occurred)
-                perIteration[r.benchmark_name()] = r.real_accumulated_time / double(r.iterations);
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
-
-} // namespace
+}  // namespace
 
 int main(int argc, char **argv)
 {
+    const int samples = bench::SampleCount(argc, argv, 15);
     const std::string path = FixturePath();
     if (!WriteFixture(path)) {
         std::fprintf(stderr, "cannot write %s\n", path.c_str());
         return 1;
     }
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
+    const std::vector<std::string> ours{bench::ProgramFolder() + "/bench_fit_page", path};
+    const std::vector<std::string> djpeg{"djpeg", "-scale", "1/4", path};
+    bench::Samples fit{"bench_fit_page: fitted into 640 x 480", {}};
+    bench::Samples yard{"yardstick: djpeg -scale 1/4", {}};
+    for (int i = 0; i < samples; ++i) {
+        bench::ProcessRun a = bench::RunProcess(ours);
+        bench::ProcessRun b = bench::RunProcess(djpeg);
+        if (!a.ok || !b.ok) {
+            std::printf("a run failed (ours %d, djpeg %d)\n", a.ok, b.ok);
+            std::remove(path.c_str());
+            return 1;
+        }
+        fit.Add(a.ms);
+        yard.Add(b.ms);
+    }
     std::remove(path.c_str());
-    double ours = 0, djpeg = 0;
-    for (auto &[name, t] : reporter.perIteration) {
-        if (name.find("LoadPicture") != std::string::npos) ours = t;
-        if (name.find("Djpeg") != std::string::npos) djpeg = t;
-    }
-    if (ours > 0 && djpeg > 0) {
-        double ratio = ours / djpeg;
-        std::printf("LoadPicture / djpeg -scale 1/4 = %.3f (goal at most 1.3): %s\n", ratio, ratio <= 1.3 ? "met" : "NOT met");
-    }
+    std::printf("a 4000 x 3000 JPEG (quality 90), each run a whole process writing its picture to /dev/null\n");
+    bench::Print(fit);
+    bench::Print(yard);
+    bench::PrintRatio("fitted to a page / djpeg -scale 1/4", fit.Median(), yard.Median(), 1.3);
     return 0;
 }

@@ -1,10 +1,17 @@
-// Saving and reopening a 10,000-slide show, against a plain write and read of a file of the same size.
-// Goal: each under 100 ms. Usage: bench_show [FOLDER]
-#include "engine/studio/CImLinkMgr.h"
+// Saving and reopening a 10,000-slide show as the authoring program does (the reopen in a new session: no
+// link of the program left), against a plain write and read of the same number of bytes, for two shows:
+// one as people make them (20 pictures, each on many slides) and one in which every slide has its own
+// 640 x 480 picture file (20 different pictures under 10,000 names). Goals: the shared-picture show saved
+// and reopened within 100 ms each; the own-picture show reopened within 150 ms. Also timed: drawing the
+// first 12 filmstrip cells of the reopened own-picture show, where its thumbnails are made.
+// Usage: bench_show [SAMPLES [FOLDER]]
+#include "BenchStats.h"
+
 #include "engine/common/CSavedFile.h"
-#include "engine/studio/CSeqElement.h"
 #include "engine/common/CStack.h"
 #include "engine/common/GlobalObjects.h"
+#include "engine/studio/CImLinkMgr.h"
+#include "engine/studio/CSeqElement.h"
 #include "engine/studio/ShowStream.h"
 #include "kelvo/core/CMemPool.h"
 #include "kelvo/gfx/CImNavigator.h"
@@ -12,7 +19,6 @@
 #include "pixwell/CImLink.h"
 #include "pixwell/CPixwell_SaveImage.h"
 
-#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -21,24 +27,31 @@
 #include <vector>
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
 
-static double Ms(Clock::time_point a, Clock::time_point b)
-{
-    return std::chrono::duration<double, std::milli>(b - a).count();
-}
+namespace {
 
-struct Times {
+constexpr int kSlides = 10000;
+constexpr int kCellsShown = 12;
+
+struct Figures {
+    bench::Samples save, open, write, read, draw;
     size_t bytes = 0;
-    double save = 0, open = 0, write = 0, read = 0;
 };
 
-// Saves a show of kSlides slides over the given pictures in turn, then reopens it as the program does,
-// thumbnails and all; 0 or the failing step.
-static int RunShow(const fs::path &dir, const std::vector<CImLink *> &links, int slideCount, Times &t)
+// With a fresh link table: saves a show of kSlides slides over the files in turn; then, the program's
+// links all gone (as in a new session), reopens it as the program does (the file read and checked, the
+// slides read, every slide's files looked for) and draws the first cells. False when a step fails.
+bool RunShow(const fs::path &dir, const std::vector<std::string> &files, Figures &f)
 {
-    CShowSlides slides(CMemPool::Objects(), 0, size_t(slideCount), 1.0f);
-    for (int i = 0; i < slideCount; ++i) {
+    if (InitImageLinks() != 0) return false;
+    std::vector<CImLink *> links;
+    for (const std::string &file : files) {
+        CImLink *link = nullptr;
+        if (GetImLinkMgr()->AcquireOne(link, CFileSp(file)) != 0) return false;
+        links.push_back(link);
+    }
+    CShowSlides slides(CMemPool::Objects(), 0, size_t(kSlides), 1.0f);
+    for (int i = 0; i < kSlides; ++i) {
         CSeqElement *s = new CSeqElement();
         s->link = links[size_t(i) % links.size()];
         slides.Append(s);
@@ -46,102 +59,134 @@ static int RunShow(const fs::path &dir, const std::vector<CImLink *> &links, int
     const CFileSp spec((dir / "Bench.shw").string());
     OpenSavedFile(spec, "VORN", "Oshw");
 
-    auto t0 = Clock::now();
+    auto t0 = bench::Clock::now();
     CStack stack;
     CMemBlock image(CMemPool::Data());
     long rc = PushShowStream(stack, slides, CShowSettings(), 0, nullptr);
     if (rc == 0) rc = MakeShowFileImage(stack, image);
     if (rc == 0) rc = RewriteFile(*GetSavedFile(), image, "VORN", "Oshw");
-    auto t1 = Clock::now();
-    if (rc != 0) return 2;
+    auto t1 = bench::Clock::now();
+    DeleteShowSlides(slides);
+    CloseSavedFile();
+    TermImageLinks();
+    if (rc != 0 || InitImageLinks() != 0) return false;
+    OpenSavedFile(spec, "VORN", "Oshw");
 
+    auto t2 = bench::Clock::now();
     CMemBlock back(CMemPool::Data());
     CStack readStack;
     CShowSettings settings;
-    CShowSlides read(CMemPool::Objects(), 0, size_t(slideCount), 1.0f);
+    CShowSlides read(CMemPool::Objects(), 0, 64, 1.0f);
     rc = ReadShowFileImage(spec, back);
     if (rc == 0) rc = PushShowImage(readStack, back);
     if (rc == 0) rc = PopShowHeader(readStack, settings);
     if (rc == 0) rc = PopSlides(readStack, read, -1, nullptr);
-    auto t2 = Clock::now();
-    // Every reopened slide must have its thumbnail, or the reopen did less than the program's.
-    bool complete = rc == 0 && read.Count() == size_t(slideCount);
-    for (size_t i = 0; complete && i < read.Count(); ++i) complete = read[i]->CachedImage() != nullptr;
-    if (!complete) return 3;
+    if (rc == 0) rc = VerifySlideFiles(read);
+    auto t3 = bench::Clock::now();
+    bool complete = rc == 0 && read.Count() == size_t(kSlides);
+    CImage cell(100, 75);
+    for (int i = 0; complete && i < kCellsShown; ++i)
+        complete = read[size_t(i)]->RenderThumbnail(1, &cell, 1) == 0 && read[size_t(i)]->CachedImage();
+    auto t4 = bench::Clock::now();
+    // Every slide still has its picture to come, or the reopen dropped some.
+    for (size_t i = kCellsShown; complete && i < read.Count(); ++i)
+        complete = read[i]->ImageLink() && read[i]->ThumbnailDue();
+    DeleteShowSlides(read);
+    CloseSavedFile();
+    TermImageLinks();
+    if (!complete) return false;
 
     // The same number of bytes written and read back plainly.
     const std::string plain = (dir / "plain.bin").string();
-    auto p0 = Clock::now();
+    auto p0 = bench::Clock::now();
     CFile::ReplaceContents(plain, image.Data(), image.Size());
-    auto p1 = Clock::now();
+    auto p1 = bench::Clock::now();
     std::vector<char> bytes(image.Size());
     std::ifstream(plain, std::ios::binary).read(bytes.data(), std::streamsize(bytes.size()));
-    auto p2 = Clock::now();
+    auto p2 = bench::Clock::now();
 
-    t = Times{image.Size(), Ms(t0, t1), Ms(t1, t2), Ms(p0, p1), Ms(p1, p2)};
-    DeleteShowSlides(read);
-    DeleteShowSlides(slides);
-    CloseSavedFile();
-    return 0;
+    f.bytes = image.Size();
+    f.save.Add(bench::Ms(t0, t1));
+    f.open.Add(bench::Ms(t2, t3));
+    f.draw.Add(bench::Ms(t3, t4));
+    f.write.Add(bench::Ms(p0, p1));
+    f.read.Add(bench::Ms(p1, p2));
+    return true;
 }
 
-static void Print(const char *what, int slideCount, size_t pictures, const Times &t)
+void Report(const char *what, size_t pictures, size_t distinct, Figures &f, double saveGoal, double openGoal)
 {
-    std::printf("%s: show of %d slides over %zu pictures, %zu bytes\n", what, slideCount, pictures, t.bytes);
-    std::printf("save   %8.2f ms   plain write %8.2f ms   ratio %6.1f\n", t.save, t.write, t.save / t.write);
-    std::printf("reopen %8.2f ms   plain read  %8.2f ms   ratio %6.1f\n", t.open, t.read, t.open / t.read);
+    std::printf("\n%s: %d slides over %zu picture files (%zu different pictures, the rest hard links under names\n"
+                "of their own), a show file of %zu bytes\n",
+                what, kSlides, pictures, distinct, f.bytes);
+    f.save.name = "  save";
+    f.write.name = "  yardstick: plain write of the bytes";
+    f.open.name = "  reopen";
+    f.read.name = "  yardstick: plain read of the bytes";
+    f.draw.name = "  the first 12 cells drawn after the reopen";
+    for (const bench::Samples *s : {&f.save, &f.write, &f.open, &f.read, &f.draw}) bench::Print(*s);
+    std::printf("  save / plain write %.1f, reopen / plain read %.1f\n", f.save.Median() / f.write.Median(),
+                f.open.Median() / f.read.Median());
+    if (saveGoal > 0) bench::PrintBound("  save (median)", f.save.Median(), "ms", saveGoal);
+    bench::PrintBound("  reopen (median)", f.open.Median(), "ms", openGoal);
 }
 
-// JPEG pictures of w x h, as cameras and scanners give them, each its own file and link.
-static bool MakePictures(const fs::path &dir, const char *stem, size_t count, int32_t w, int32_t h,
-                         std::vector<CImLink *> &links)
+// count JPEG files of w x h as cameras and scanners give them, each a file of its own: `distinct`
+// different pictures, the rest hard links (or copies) of them under names of their own.
+bool MakePictures(const fs::path &dir, const char *stem, size_t count, size_t distinct, int32_t w, int32_t h,
+                  std::vector<std::string> &files)
 {
     CImage image(w, h);
     CImNavigator nav(&image);
     if (!nav.IsValid()) return false;
     for (size_t i = 0; i < count; ++i) {
-        // Smooth shading with some grain, different in every picture.
-        for (int32_t y = 0; y < h; ++y) {
-            uint32_t *row = nav.Row(y);
-            for (int32_t x = 0; x < w; ++x) {
-                const uint32_t grain = (uint32_t(x * 7919 + y * 104729) * 2654435761u) >> 28;
-                const uint32_t r = (uint32_t(x) * 255 / uint32_t(w) + i * 37 + grain) & 0xFF;
-                const uint32_t g = (uint32_t(y) * 255 / uint32_t(h) + i * 59) & 0xFF;
-                row[x] = 0xFF000000u | (r << 16) | (g << 8) | ((r + g) / 2);
-            }
-        }
         const std::string picture = (dir / (stem + std::to_string(i) + ".jpg")).string();
-        if (CPixwell_SaveImage::Save_CImageOrCMrImage_NoDialog(&image, CFileSp(picture)) != 0) return false;
-        CImLink *link = nullptr;
-        if (GetImLinkMgr()->AcquireOne(link, CFileSp(picture)) != 0) return false;
-        links.push_back(link);
+        if (i < distinct) {
+            // Smooth shading with some grain, different in every picture.
+            for (int32_t y = 0; y < h; ++y) {
+                uint32_t *row = nav.Row(y);
+                for (int32_t x = 0; x < w; ++x) {
+                    const uint32_t grain = (uint32_t(x * 7919 + y * 104729) * 2654435761u) >> 28;
+                    const uint32_t r = (uint32_t(x) * 255 / uint32_t(w) + i * 37 + grain) & 0xFF;
+                    const uint32_t g = (uint32_t(y) * 255 / uint32_t(h) + i * 59) & 0xFF;
+                    row[x] = 0xFF000000u | (r << 16) | (g << 8) | ((r + g) / 2);
+                }
+            }
+            if (CPixwell_SaveImage::Save_CImageOrCMrImage_NoDialog(&image, CFileSp(picture)) != 0) return false;
+        } else {
+            const fs::path first = dir / (stem + std::to_string(i % distinct) + ".jpg");
+            std::error_code ec;
+            fs::create_hard_link(first, picture, ec);
+            if (ec) fs::copy_file(first, picture);
+        }
+        files.push_back(picture);
     }
     return true;
 }
 
+}  // namespace
+
 int main(int argc, char **argv)
 {
-    constexpr int kSlides = 10000;
-    // A show as people make them: a few pictures, each on many slides.
-    constexpr size_t kSharedPictures = 20;
-    fs::path dir = argc > 1 ? fs::path(argv[1]) : fs::temp_directory_path() / ("vorn_bench_show_" + std::to_string(getpid()));
+    const int samples = bench::SampleCount(argc, argv, 7);
+    fs::path dir = argc > 2 ? fs::path(argv[2])
+                            : fs::temp_directory_path() / ("vorn_bench_show_" + std::to_string(getpid()));
     fs::create_directories(dir);
-    if (InitImageLinks() != 0) return 1;
 
-    std::vector<CImLink *> shared, own;
-    if (!MakePictures(dir, "shared", kSharedPictures, 640, 480, shared)) return 1;
-    Times t;
-    if (int rc = RunShow(dir, shared, kSlides, t)) return rc;
-    Print("shared pictures", kSlides, shared.size(), t);
-    std::printf("goal: each under 100 ms: %s\n", t.save < 100 && t.open < 100 ? "met" : "missed");
-
-    // The worst case: every slide its own (small) picture, so every thumbnail is decoded.
-    if (!MakePictures(dir, "own", size_t(kSlides), 32, 24, own)) return 1;
-    Times o;
-    if (int rc = RunShow(dir, own, kSlides, o)) return rc;
-    Print("own pictures", kSlides, own.size(), o);
-
-    TermImageLinks();
-    if (argc <= 1) fs::remove_all(dir);
+    std::vector<std::string> shared, own;
+    if (!MakePictures(dir, "shared", 20, 20, 640, 480, shared) ||
+        !MakePictures(dir, "own", size_t(kSlides), 20, 640, 480, own)) {
+        std::printf("the pictures could not be made\n");
+        return 1;
+    }
+    Figures sharedShow, ownShow;
+    for (int i = 0; i < samples; ++i)
+        if (!RunShow(dir, shared, sharedShow) || !RunShow(dir, own, ownShow)) {
+            std::printf("a save or reopen failed\n");
+            return 1;
+        }
+    Report("shared pictures", shared.size(), 20, sharedShow, 100, 100);
+    Report("every slide its own 640 x 480 picture", own.size(), 20, ownShow, 0, 150);
+    if (argc <= 2) fs::remove_all(dir);
     return 0;
 }

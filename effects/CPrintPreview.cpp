@@ -10,6 +10,7 @@
 #include "kelvo/core/ResultCodes.h"
 #include "kelvo/ui/CImElement.h"
 #include "kelvo/ui/CTxElement.h"
+#include "os/CairoCalls.h"
 #include "pixwell/CImLink.h"
 #include "pixwell/CPrintImageEnhance.h"
 #include "pixwell/CPrintLabelFont.h"
@@ -18,7 +19,6 @@
 #include "shell/kit/ButtonPress.h"
 #include "shell/kit/CAskTablet.h"
 
-#include <cairo.h>
 
 #include <algorithm>
 #include <cmath>
@@ -28,6 +28,8 @@
 #include <filesystem>
 #include <new>
 #include <string>
+
+using vornos::Cairo;
 
 namespace {
 
@@ -125,7 +127,7 @@ struct PaperRows {
 void ShowRow(void *context, long)
 {
     auto *rows = static_cast<PaperRows *>(context);
-    cairo_surface_flush(rows->surface);
+    Cairo()->cairo_surface_flush(rows->surface);
     rows->paper->ImChanged(1, 0, 1);
 }
 
@@ -431,16 +433,18 @@ long CPrintPreview::RenderPage(unsigned long k)
         return kNoErr;
     }
 
-    cairo_surface_t *surface = cairo_image_surface_create_for_data(reinterpret_cast<unsigned char *>(paper->Pixels()),
-                                                                   CAIRO_FORMAT_RGB24, paper->Width(), paper->Height(),
-                                                                   paper->StrideBytes());
-    cairo_t *cr = cairo_create(surface);
+    // Without cairo there is no paper to draw on: the page stays as it is.
+    if (!Cairo()) return kErrMemory;
+    cairo_surface_t *surface = Cairo()->cairo_image_surface_create_for_data(
+        reinterpret_cast<unsigned char *>(paper->Pixels()), CAIRO_FORMAT_RGB24, paper->Width(), paper->Height(),
+        paper->StrideBytes());
+    cairo_t *cr = Cairo()->cairo_create(surface);
     PaperRows rowsShown{paperPage, surface};
     CPrintPageTrouble trouble;
     long rc = DrawPrintPage(cr, run, cells, k, &trouble, ShowRow, &rowsShown);
-    cairo_destroy(cr);
-    cairo_surface_flush(surface);
-    cairo_surface_destroy(surface);
+    Cairo()->cairo_destroy(cr);
+    Cairo()->cairo_surface_flush(surface);
+    Cairo()->cairo_surface_destroy(surface);
     paperPage->ImChanged(1, 0, 1);
     if (trouble.pictureFailed) {
         CAppl::Notify(AppStringCopy(kStringPictureFailed).c_str());

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "kelvo/core/CBaseObject.h"
-#include "kelvo/io/CFileSp.h"
+#include "kelvo/io/CFilePath.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -28,7 +28,9 @@ public:
 
     virtual bool Linked() const { return linked_ != 0; }
     virtual int32_t Status() const { return status_; }
-    virtual const CFileSp &FileSpec() const { return spec_; }
+    virtual CFileSp FileSpec() const { return spec_.Spec(); }
+    // The same, shared rather than copied.
+    const CFilePath &Path() const { return spec_; }
     void SetFileSpec(const CFileSp &spec) { spec_ = spec; }
 
     // Words of the record that the player stores but does not use, in push order.
@@ -46,7 +48,7 @@ private:
 
     int32_t status_ = 3;
     uint8_t linked_ = 0;
-    CFileSp spec_;
+    CFilePath spec_;   // by its size: a show has a link or two for every slide
     uint32_t kind_ = 0;
     Unused unused_;
 };

@@ -11,19 +11,20 @@
 
 namespace player {
 
-CImPage::CImPage(const CImLink *link, const CFileSp &show, const C22Matrix &matrix_, const char *transitionName_,
+CImPage::CImPage(const CImLink *link, const CFilePath &show, const C22Matrix &matrix_, const char *transitionName_,
                  float speed)
     : showSpec(show), matrix(matrix_)
 {
     valid = link && link->IsValid();
     if (!valid) return;
-    fileSpec = link->FileSpec();
+    fileSpec = link->Path();
     TakeTransition(transitionName_, speed);
 }
 
 long CImPage::LoadImage(CImage *&picture, int32_t boxW, int32_t boxH)
 {
-    return LoadJpegImage(picture, fileSpec, showSpec.IsEmpty() ? nullptr : &showSpec, boxW, boxH);
+    const CFileSp file = fileSpec, show = showSpec;
+    return LoadJpegImage(picture, file, showSpec.IsEmpty() ? nullptr : &show, boxW, boxH);
 }
 
 long CImPage::Render(CImage *target, float progress, bool in)

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "kelvo/core/Geometry.h"
-#include "kelvo/io/CFileSp.h"
+#include "kelvo/io/CFilePath.h"
 #include "player/CPage.h"
 
 namespace player {
@@ -12,7 +12,7 @@ class CImLink;
 class CImPage : public CPage {
 public:
     // Valid with a valid link; the file is looked for in the show's media folder when it moved.
-    CImPage(const CImLink *link, const CFileSp &show, const C22Matrix &matrix, const char *transitionName,
+    CImPage(const CImLink *link, const CFilePath &show, const C22Matrix &matrix, const char *transitionName,
             float speed);
 
     // A new picture of the link's file (LoadJpegImage's result, decoded no larger than a fit inside the box
@@ -21,8 +21,9 @@ public:
     // Loads the picture for every call; 0, the reader's code, or 9.
     long Render(CImage *target, float progress, bool in) override;
 
-    CFileSp fileSpec;
-    CFileSp showSpec;
+    // By their size: a show has a page for every slide.
+    CFilePath fileSpec;
+    CFilePath showSpec;
     C22Matrix matrix;
 };
 

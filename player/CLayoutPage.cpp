@@ -11,7 +11,7 @@
 
 namespace player {
 
-CLayoutPage::CLayoutPage(const CImLink *link, const CFileSp &show, int32_t width_, int32_t height_,
+CLayoutPage::CLayoutPage(const CImLink *link, const CFilePath &show, int32_t width_, int32_t height_,
                          uint32_t background)
     : CLayoutPageBody(ShowPageColour(background), width_, height_), showSpec(show)
 {

@@ -6,7 +6,7 @@
 #pragma once
 
 #include "engine/common/CLayoutPageBody.h"
-#include "kelvo/io/CFileSp.h"
+#include "kelvo/io/CFilePath.h"
 #include "player/CPage.h"
 
 #include <cstdint>
@@ -18,7 +18,7 @@ class CImLink;
 class CLayoutPage : public CPage, public CLayoutPageBody {
 public:
     // Bound to the link's page file for reading, fonts as stored, glyphs read.
-    CLayoutPage(const CImLink *link, const CFileSp &show, int32_t width, int32_t height, uint32_t background);
+    CLayoutPage(const CImLink *link, const CFilePath &show, int32_t width, int32_t height, uint32_t background);
 
     // The file itself, else its leaf in the show's media folder; -43 when neither exists, 1 when it
     // is not a page archive.
@@ -37,7 +37,7 @@ public:
     int CountOutAnimations() override { return CLayoutPageBody::CountOutAnimations(); }
     long Render(CImage *target, float t, bool in) override;
 
-    CFileSp showSpec;
+    CFilePath showSpec;
 
 protected:
     void BlitToDestination(void *destination, const CImage &picture, const CiRect &from, const CiRect &to) override;

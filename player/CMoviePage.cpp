@@ -28,18 +28,18 @@ constexpr int64_t kMarginMicros = 2000000;
 
 }  // namespace
 
-CMoviePage::CMoviePage(const CImLink *link, const CFileSp &show, const char *transitionName_, float speed)
+CMoviePage::CMoviePage(const CImLink *link, const CFilePath &show, const char *transitionName_, float speed)
     : showSpec(show)
 {
     valid = link && link->IsValid();
     if (!valid) return;
-    fileSpec = link->FileSpec();
+    fileSpec = link->Path();
     TakeTransition(transitionName_, speed);
 }
 
 CFileSp CMoviePage::MovieFile() const
 {
-    if (showSpec.IsEmpty()) return CFile::Exists(fileSpec) == kNoErr ? fileSpec : CFileSp();
+    if (showSpec.IsEmpty()) return CFile::Exists(fileSpec) == kNoErr ? fileSpec.Spec() : CFileSp();
     CSavedFile show(showSpec, CFile::kRead);
     CFileSp found;
     if (show.ResolveReference(found, fileSpec) != kNoErr) return CFileSp();

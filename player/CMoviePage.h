@@ -1,7 +1,7 @@
 // A movie page: drawn as one frame of its movie, and played over the picture canvas on the way in.
 #pragma once
 
-#include "kelvo/io/CFileSp.h"
+#include "kelvo/io/CFilePath.h"
 #include "player/CPage.h"
 
 namespace player {
@@ -11,7 +11,7 @@ class CImLink;
 class CMoviePage : public CPage {
 public:
     // Valid with a valid link. The movie is looked for beside the show and in its media folder.
-    CMoviePage(const CImLink *link, const CFileSp &show, const char *transitionName, float speed);
+    CMoviePage(const CImLink *link, const CFilePath &show, const char *transitionName, float speed);
 
     bool IsAnimated() override { return true; }
     bool IsMovie() override { return true; }
@@ -26,8 +26,8 @@ public:
     // Where the movie is; empty when neither beside the show nor in its media folder.
     CFileSp MovieFile() const;
 
-    CFileSp fileSpec;
-    CFileSp showSpec;
+    CFilePath fileSpec;
+    CFilePath showSpec;
 
 private:
     // The user hears of a movie that cannot be opened once, whichever thread found it.

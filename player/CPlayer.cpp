@@ -1,6 +1,7 @@
 #include "player/CPlayer.h"
 
 #include "kelvo/app/CAppl.h"
+#include "kelvo/app/CStartTrace.h"
 #include "kelvo/app/CTimer.h"
 #include "kelvo/core/ResultCodes.h"
 #include "kelvo/gfx/CImage.h"
@@ -90,6 +91,7 @@ long CPlayer::Start(CImTransMgr *transitions, CImage *target, long firstPage)
             return kErrCancelled;
         }
         if (rendered != kNoErr) continue;
+        CStartTrace::Stage("first decode");
         target->ResetActiveArea();
         cache_.SetShownPage(int32_t(current_));
         cache_.SetNextPageToLoad(int32_t(current_));
@@ -97,6 +99,7 @@ long CPlayer::Start(CImTransMgr *transitions, CImage *target, long firstPage)
         page->StartSound();
         DebugTracef("Showing page %ld.\n", current_);
         BlitPage(target);
+        CStartTrace::Stage("first page");
         AnimatePageText(target, true);
         return kNoErr;
     }

@@ -38,6 +38,8 @@ CShow::CShow(const SlideTable &slides, const char *defaultTransition, int32_t wi
     : pages_(CMemPool::Objects(), 0, 32), showFile_(showFile)
 {
     if (!pages_.IsValid()) return;
+    // One copy of the show's name, which every page shares.
+    const CFilePath show(showFile);
     for (size_t i = 0; i < slides.Count(); ++i) {
         const CSeqElement *slide = slides[i];
         if (!slide || !slide->IsValid() || !slide->ImageLink()) continue;
@@ -48,9 +50,9 @@ CShow::CShow(const SlideTable &slides, const char *defaultTransition, int32_t wi
         CPage *page = nullptr;
         const CFileSp &file = link->FileSpec();
         if (IsMovieFile(file)) {
-            page = new (std::nothrow) CMoviePage(link, showFile, name, speed);
+            page = new (std::nothrow) CMoviePage(link, show, name, speed);
         } else if (IsShowPageFile(file)) {
-            auto *layout = new (std::nothrow) CLayoutPage(link, showFile, width, height, 0);
+            auto *layout = new (std::nothrow) CLayoutPage(link, show, width, height, 0);
             if (layout && layout->IsValid()) layout->TakeTransition(name, speed);
             page = layout;
         } else {
@@ -61,7 +63,7 @@ CShow::CShow(const SlideTable &slides, const char *defaultTransition, int32_t wi
             matrix.m01 = m[1];
             matrix.m10 = m[2];
             matrix.m11 = m[3];
-            page = new (std::nothrow) CImPage(link, showFile, matrix, name, speed);
+            page = new (std::nothrow) CImPage(link, show, matrix, name, speed);
         }
         if (!page || !page->IsValid()) {
             delete page;

@@ -2,6 +2,7 @@
 
 #include "kelvo/app/CPlatform.h"
 #include "kelvo/app/CPointerGuards.h"
+#include "kelvo/app/CStartTrace.h"
 #include "kelvo/app/CTimer.h"
 #include "kelvo/core/KelvoEvents.h"
 #include "kelvo/core/RegularFile.h"
@@ -109,6 +110,7 @@ void CSideShow::RunBegin()
         CAppl::Stop();
         return;
     }
+    CStartTrace::Stage("window");
     pointerHider_ = new (std::nothrow) CPointerHider;
 
     if (long message = CreateManagers()) {

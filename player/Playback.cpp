@@ -3,6 +3,7 @@
 #include "engine/common/CCDController.h"
 #include "kelvo/app/CAppl.h"
 #include "kelvo/app/CPlatform.h"
+#include "kelvo/app/CStartTrace.h"
 #include "kelvo/app/CTimer.h"
 #include "kelvo/core/ResultCodes.h"
 #include "kelvo/gfx/CImage.h"
@@ -196,6 +197,7 @@ long StartPlayback()
     CTimer splash;
 
     if (long rc = ShowSplash()) return rc;
+    CStartTrace::Stage("splash");
 
     if (!g.slideTable) g.slideTable = new (std::nothrow) SlideTable(CMemPool::Objects(), 0, 32);
     if (!g.slideTable || !g.slideTable->IsValid()) {
@@ -212,6 +214,7 @@ long StartPlayback()
         StopProgram();
         return kNoErr;
     }
+    CStartTrace::Stage("plug-ins");
 
     while (double(splash.DeltaMicroSeconds()) * 0.000001 < kSplashSeconds) CTimer::DelayMilliSeconds(10);
     RaisePictureCanvas();
@@ -228,6 +231,7 @@ long StartPlayback()
         }
         if (long rc = CreateShow()) return rc;
         if (long rc = CreatePlayer()) return rc;
+        CStartTrace::Stage("show read");
         // Black around the picture canvas first: the first page goes on top of it.
         CiRect desktop = CPlatform::KelvoDesktop();
         desktop.Offset(-desktop.left, -desktop.top);

@@ -3,16 +3,17 @@
 #include "engine/common/CSavedFile.h"
 #include "engine/common/CStack.h"
 #include "kelvo/core/ByteOrder.h"
-#include "kelvo/core/CMemBlock.h"
 #include "kelvo/core/ResultCodes.h"
 #include "player/CImLink.h"
 #include "player/CSeqElement.h"
 #include "player/PlayerGlobals.h"
 #include "player/PlayerStrings.h"
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <new>
+#include <vector>
 
 namespace player {
 namespace {
@@ -40,6 +41,58 @@ bool HasPicture(const SlideTable &table)
         if (table[i]->ImageLink())
             return true;
     return false;
+}
+
+long ReadFully(CFile &file, uint8_t *to, size_t n)
+{
+    for (size_t done = 0; done < n;) {
+        size_t got = n - done;
+        if (long rc = file.Read(to + done, got)) return rc;
+        if (got == 0) return kErrRead;
+        done += got;
+    }
+    return kNoErr;
+}
+
+// The file's bytes from offset 4 to its end, handed to a stack from the end down.
+class FileBelow : public CStackBelow {
+public:
+    FileBelow(CFile &file, uint64_t size) : file_(file), left_(size - 4) {}
+    size_t Left() const override { return size_t(left_); }
+    long Take(void *destination, size_t n) override
+    {
+        if (n > left_) return kErrBadData;
+        left_ -= n;
+        if (long rc = file_.SetPosition(int64_t(4 + left_))) return rc;
+        return ReadFully(file_, static_cast<uint8_t *>(destination), n);
+    }
+
+private:
+    CFile &file_;
+    uint64_t left_;
+};
+
+// The stored word and ShowChecksum of the file's bytes, read in pieces: the sum is an exclusive or of the
+// words, which any grouping of them gives alike.
+long FileChecksum(CFile &file, uint64_t size, uint32_t &stored, uint32_t &sum)
+{
+    uint8_t head[4];
+    if (long rc = file.SetPosition(0)) return rc;
+    if (long rc = ReadFully(file, head, 4)) return rc;
+    stored = ReadLE32(head);
+    std::vector<uint8_t> piece(CStack::kBelowPiece);
+    uint32_t x = 0;
+    for (uint64_t words = (size - 4) / 4; words > 0;) {
+        const size_t n = size_t(std::min<uint64_t>(words, piece.size() / 4));
+        if (long rc = ReadFully(file, piece.data(), n * 4)) return rc;
+        for (size_t i = 0; i < n; ++i) {
+            const uint32_t w = ReadLE32(&piece[4 * i]);
+            x ^= w ^ Swap(w);
+        }
+        words -= n;
+    }
+    sum = Swap(x);
+    return kNoErr;
 }
 
 }  // namespace
@@ -161,22 +214,25 @@ long LoadStandAloneShow(const CFileSp *spec, SlideTable &table, ShowFlags &flags
     CSavedFile file(*spec, CFile::kRead);
     if (!file.IsOpen())
         if (long rc = file.Open(CFile::kRead)) return rc;
-    CMemBlock bytes(CMemPool::Data());
-    if (long rc = ReadWholeFile(file, bytes)) return rc;
-    file.Close();
-
-    if (bytes.Size() < 4) {
+    uint64_t size = 0;
+    if (long rc = file.GetSize(size)) return rc;
+    if (size < 4) {
         ShowPlayerString(kStrCorrupted);
         return kErrBadData;
     }
-    if (ReadLE32(bytes.Data()) != ShowChecksum(bytes.Data(), bytes.Size())) {
+    // The checksum first, over the whole file; then the stream, read from the file's end in pieces as it
+    // is popped, so a long show is never held whole.
+    uint32_t stored = 0, sum = 0;
+    if (long rc = FileChecksum(file, size, stored, sum)) return rc;
+    if (stored != sum) {
         ShowPlayerString(kStrCorrupted);
         return kErrBadData;
     }
+    FileBelow below(file, size);
     CStack stack;
     if (!stack.IsValid())
         return kErrMemory;
-    if (long rc = stack.Push(bytes.Data() + 4, bytes.Size() - 4)) return rc;
+    stack.SetBelow(&below);
     return ParseShowStream(&stack, table, flags);
 }
 

@@ -1,10 +1,12 @@
 // The player's entry: the application object over the player's parameters, with the command line kept.
+#include "kelvo/app/CStartTrace.h"
 #include "kelvo/app/KelvoSys.h"
 #include "player/CSideShow.h"
 #include "player/PlayerGlobals.h"
 
 int main(int argc, char **argv)
 {
+    CStartTrace::Stage("libraries");
     KelvoSysInitialize_(0, 0);
     auto *app = new player::CSideShow(player::CSideShow::PlatformParms());
     player::Globals().app = app;

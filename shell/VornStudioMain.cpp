@@ -1,4 +1,5 @@
 // The authoring program's entry: one instance only, enough memory, then the application object's run.
+#include "kelvo/app/CStartTrace.h"
 #include "kelvo/app/KelvoSys.h"
 #include "os/CSingleInstance.h"
 #include "os/CSystemInfo.h"
@@ -9,6 +10,7 @@
 
 int main(int argc, char **argv)
 {
+    CStartTrace::Stage("libraries");
     KelvoSysInitialize_(0, 0);
 
     std::vector<std::string> files;

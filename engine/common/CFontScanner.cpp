@@ -3,6 +3,7 @@
 #include "engine/common/GlobalObjects.h"
 
 #include "kelvo/app/CAppl.h"
+#include "kelvo/app/CStartTrace.h"
 #include "kelvo/core/ResultCodes.h"
 
 #include <cstring>
@@ -29,6 +30,7 @@ long CFontScanner::ScanFonts()
     }
     // A font list that cannot be had counts as no fonts: start-up goes on with an empty table.
     if (list_.Scan() != kNoErr) list_ = vornos::CFontList();
+    CStartTrace::Stage("fonts");
     CHolder hold(table_);
     if (!hold) return kErrMemory;
     for (const tagLOGFONTA &record : list_.FamilyRecords())

@@ -11,15 +11,15 @@ namespace {
 constexpr size_t kFileOffset = 24;
 constexpr size_t kArchivedOffset = 544;
 
-void PutSpec(uint8_t *at, const CFileSp &spec, size_t nameLength)
+void PutSpec(uint8_t *at, const CFilePath &spec, size_t nameLength)
 {
     WriteBE32(at, uint32_t(int32_t(spec.volume)));
     WriteBE32(at + 4, uint32_t(spec.directory));
-    std::memcpy(at + 8, spec.path, nameLength);
+    std::memcpy(at + 8, spec.Text(), nameLength);
 }
 
 // A damaged record may hold no NUL at all: the name stops at the NUL or at the field's last character.
-void GetSpec(const uint8_t *at, CFileSp *spec)
+void GetSpec(const uint8_t *at, CFilePath *spec)
 {
     const char *name = reinterpret_cast<const char *>(at + 8);
     const size_t length = strnlen(name, CSoundFxData::kMaxName);
@@ -49,8 +49,8 @@ int32_t CSoundFxData::TranslateCategory(uint32_t flags, int32_t category)
 
 long CSoundFxData::Write(CStack &stack) const
 {
-    const size_t fileLength = strnlen(file.path, sizeof file.path);
-    const size_t archivedLength = strnlen(archivedFile.path, sizeof archivedFile.path);
+    const size_t fileLength = std::strlen(file.Text());
+    const size_t archivedLength = std::strlen(archivedFile.Text());
     if (fileLength > kMaxName || archivedLength > kMaxName) return err_ = kErrBadData;
 
     uint8_t record[kRecordSize] = {};

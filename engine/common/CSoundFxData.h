@@ -3,7 +3,7 @@
 
 #include "kelvo/core/CBaseObject.h"
 #include "kelvo/core/ResultCodes.h"
-#include "kelvo/io/CFileSp.h"
+#include "kelvo/io/CFilePath.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -76,8 +76,9 @@ public:
     template <class ShowFile>
     long ResolveArchivedFile(ShowFile *show);
 
-    CFileSp file;
-    CFileSp archivedFile;
+    // Held by their size: a show keeps one sound record for every slide and page.
+    CFilePath file;
+    CFilePath archivedFile;
     uint32_t flags = kCurrentFormat;
     int32_t category = kCategoryNone;
     int32_t cdTrack = 0;

@@ -7,6 +7,7 @@
 #include "kelvo/core/ResultCodes.h"
 #include "kelvo/io/CPersistentStore.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -52,9 +53,28 @@ long CStack::Push(const void *source, size_t count)
     return Done(table_->AppendRange(static_cast<const char *>(source), count) ? kNoErr : kErrMemory);
 }
 
+long CStack::Lower(size_t n)
+{
+    while (below_ && table_->Count() < n && below_->Left() > 0) {
+        const size_t piece = std::min(below_->Left(), std::max(kBelowPiece, n - table_->Count()));
+        // What is on the stack is one piece or so: it moves up above the new one.
+        std::vector<char> kept(table_->Elements(), table_->Elements() + table_->Count()), taken(piece);
+        if (long rc = below_->Take(taken.data(), piece)) return rc;
+        table_->Clear();
+        if (!table_->Reserve(piece + kept.size())) {
+            table_->AppendRange(kept.data(), kept.size());
+            return kErrMemory;
+        }
+        table_->AppendRange(taken.data(), piece);
+        table_->AppendRange(kept.data(), kept.size());
+    }
+    return kNoErr;
+}
+
 long CStack::Pop(void *destination, size_t count)
 {
     if (!IsValid()) return Done(kErrMemory);
+    if (long rc = Lower(count)) return Done(rc);
     if (count > table_->Count()) return Done(kErrBadData);
     size_t top = table_->Count() - count;
     if (count) std::memcpy(destination, table_->Elements() + top, count);
@@ -81,6 +101,11 @@ long CStack::PushBlock(const CMemBlock &block)
 long CStack::PopBlock(CMemBlock &block)
 {
     if (!IsValid()) return Done(kErrMemory);
+    if (long rc = Lower(4)) return Done(rc);
+    if (table_->Count() >= 4) {
+        const size_t n = ReadBE32(reinterpret_cast<const uint8_t *>(table_->Elements() + table_->Count() - 4));
+        if (long rc = Lower(4 + n + BlockPadding(n))) return Done(rc);
+    }
     size_t size = table_->Count();
     if (size < 4) return Done(kErrBadData);
     const char *e = table_->Elements();

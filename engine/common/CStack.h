@@ -14,6 +14,18 @@
 class CResourceEnv;
 class CPersistentStore;
 
+// Where the lower part of an image lies while only its top is on the stack (a show file read from its end):
+// the bytes just below the stack's bottom, handed over from the top down.
+class CStackBelow {
+public:
+    virtual ~CStackBelow() = default;
+    // How many bytes are still below.
+    virtual size_t Left() const = 0;
+    // The n bytes just below those handed over before (n at most Left()), in their stored order; 0 or the
+    // read's code.
+    virtual long Take(void *destination, size_t n) = 0;
+};
+
 class CStack : public CBaseObject {
 public:
     static constexpr size_t kGrowStep = 131072;
@@ -60,6 +72,16 @@ public:
     // The padding PopBlock and PushBlock put behind n data bytes.
     static size_t BlockPadding(size_t n);
 
+    // With a source below (not owned; null for none), a pop that needs more than the stack holds first
+    // brings the next piece up from below, so a large image is read in pieces and never held whole.
+    // Size() and Image() then cover only what has come up.
+    void SetBelow(CStackBelow *below) { below_ = below; }
+    static constexpr size_t kBelowPiece = 65536;
+
 private:
+    // Brings bytes up from below until the stack holds at least n or nothing is left below.
+    long Lower(size_t n);
+
     CDynTable<char> *table_ = nullptr;
+    CStackBelow *below_ = nullptr;
 };

@@ -18,11 +18,40 @@
 #include <memory>
 #include <new>
 #include <set>
+#include <string>
+#include <unordered_map>
 
 namespace {
 
 CImLinkMgr *linkMgr = nullptr;
 CImLinkTable *linkTable = nullptr;
+
+// The table by file, so that reading a show whose every slide has its own picture does not walk the table
+// once a slide. The links it has seen are listed (CImLink::MarkListed): while no listed link's file has
+// changed since it was made, it is right for every link it has seen; links appended since are added.
+struct LinkIndex {
+    std::unordered_map<std::string, CImLink *> byPath;   // the first valid link of each file, in table order
+    const CImLinkTable *table = nullptr;
+    size_t seen = 0;
+    uint64_t changes = 0;
+};
+LinkIndex linkIndex;
+
+void CatchUp(LinkIndex &index, CImLinkTable &table)
+{
+    if (index.table != &table || index.changes != CImLink::ListedChanges() || table.Count() < index.seen) {
+        index.byPath.clear();
+        index.table = &table;
+        index.seen = 0;
+    }
+    for (; index.seen < table.Count(); ++index.seen) {
+        CImLink *l = table[index.seen];
+        if (!l) continue;
+        l->MarkListed();
+        if (l->IsValid()) index.byPath.emplace(l->FileSpec().Text(), l);
+    }
+    index.changes = CImLink::ListedChanges();
+}
 
 // The application's own pictures, beside the other data of the install tree.
 constexpr const char *kImagesFolder = "|ornaos|images";
@@ -144,6 +173,14 @@ bool CImLinkMgr::FindLinkByFile(CImLink *&link, const CFileSp &spec)
     link = nullptr;
     CHolder hold(linkTable);
     if (!hold) return false;
+    CatchUp(linkIndex, *linkTable);
+    auto found = linkIndex.byPath.find(spec.Text());
+    if (found == linkIndex.byPath.end()) return false;
+    if (found->second->IsValid() && std::strcmp(found->second->FileSpec().Text(), spec.Text()) == 0) {
+        link = found->second;
+        return true;
+    }
+    // The link the index names is no longer valid: a later one of the same file may be.
     for (size_t i = 0; i < linkTable->Count(); ++i) {
         CImLink *l = (*linkTable)[i];
         if (l && l->IsValid() && std::strcmp(l->FileSpec().Text(), spec.Text()) == 0) {
@@ -261,6 +298,7 @@ long InitImageLinks()
         return KelvoSetError_(kErrMemory);
     }
     linkTable = NewTable(CImLinkMgr::kTableRoom, CImLinkMgr::kTableStep);
+    linkIndex = LinkIndex();
     if (!linkTable) return KelvoSetError_(kErrMemory);
     return kNoErr;
 }
@@ -278,6 +316,7 @@ long TermImageLinks()
         delete linkTable;
         linkTable = nullptr;
     }
+    linkIndex = LinkIndex();
     delete linkMgr;
     linkMgr = nullptr;
     return kNoErr;

@@ -149,13 +149,34 @@ std::array<uint8_t, 256> MakeGamma()
 }
 const std::array<uint8_t, 256> g_gamma = MakeGamma();
 
-// The thumbnails made while sharing, by link and the file it named then: a link repointed in place
-// names another file and gets its own.
+} // namespace
+
+// The thumbnails made under one sharing, by link and the file it named then: a link repointed in place
+// names another file and gets its own. Held by the sharing and by every slide set up under it whose
+// thumbnail is still due; the pictures belong to the slides.
+struct CSeqElement::SharedBatch {
+    std::map<std::pair<const CImLink *, std::string>, std::weak_ptr<CImage>> made;
+};
+
+namespace {
+
 struct SharedThumbnails {
     int depth = 0;
-    std::map<std::pair<const CImLink *, std::string>, std::shared_ptr<CImage>> made;
+    std::shared_ptr<CSeqElement::SharedBatch> batch;
 };
 thread_local SharedThumbnails t_shared;
+
+// What was found unloadable on a slide's first use, told once the drawing that found it is over.
+std::vector<std::string> g_toTell;
+CCFEntryParms g_tellParms;
+
+long TellLater(CCFEntryParms *)
+{
+    std::vector<std::string> texts;
+    texts.swap(g_toTell);
+    for (const std::string &text : texts) AskTabletOk(text);
+    return kNoErr;
+}
 
 } // namespace
 
@@ -168,12 +189,15 @@ CSeqElement::CSeqElement(CImage *thumbnail_) : thumbnail(thumbnail_) { valid = 1
 
 CSeqElement::~CSeqElement() { valid = 0; }
 
-CSeqElement::ThumbnailSharing::ThumbnailSharing() { ++t_shared.depth; }
+CSeqElement::ThumbnailSharing::ThumbnailSharing()
+{
+    if (t_shared.depth++ == 0) t_shared.batch = std::make_shared<SharedBatch>();
+}
 
 CSeqElement::ThumbnailSharing::~ThumbnailSharing()
 {
-    // The slides keep their pictures; only the table's hold goes.
-    if (--t_shared.depth == 0) t_shared.made.clear();
+    // The slides keep their pictures, and those still to be made keep the batch.
+    if (--t_shared.depth == 0) t_shared.batch.reset();
 }
 
 CImLink *CSeqElement::ImageLink() const { return usesArchived ? archivedLink : link; }
@@ -194,6 +218,8 @@ void CSeqElement::FlipVertical() { matrix *= C22Matrix{1, 0, 0, -1}; }
 void CSeqElement::ResetImage()
 {
     thumbnail.reset();
+    thumbnailDue_ = nullptr;
+    dueBatch_.reset();
     selectionState = kNotSelected;
     SetImageLink(nullptr);
 }
@@ -201,6 +227,8 @@ void CSeqElement::ResetImage()
 long CSeqElement::LoadImage(CImage *source, CImLink *which)
 {
     thumbnail.reset();
+    thumbnailDue_ = nullptr;
+    dueBatch_.reset();
     if (!which) which = ImageLink();
     if (!ImageLink() || !which) return kNoErr;
     if (source) {
@@ -213,14 +241,20 @@ long CSeqElement::LoadImage(CImage *source, CImLink *which)
         thumbnail = std::move(copy);
         return kNoErr;
     }
-    const bool sharing = t_shared.depth > 0;
+    return LoadThumbnail(which, t_shared.batch.get());
+}
+
+long CSeqElement::LoadThumbnail(CImLink *which, SharedBatch *batch)
+{
     std::pair<const CImLink *, std::string> key;
-    if (sharing) {
+    if (batch) {
         key = {which, which->FileSpec().Text()};
-        auto known = t_shared.made.find(key);
-        if (known != t_shared.made.end()) {
-            thumbnail = known->second;
-            return kNoErr;
+        auto known = batch->made.find(key);
+        if (known != batch->made.end()) {
+            if (std::shared_ptr<CImage> picture = known->second.lock()) {
+                thumbnail = std::move(picture);
+                return kNoErr;
+            }
         }
     }
     CImage *loaded = nullptr;
@@ -233,8 +267,66 @@ long CSeqElement::LoadImage(CImage *source, CImLink *which)
     loaded->ResetActiveArea();
     loaded->SetIVsA(255);
     thumbnail.reset(loaded);
-    if (sharing) t_shared.made.emplace(std::move(key), thumbnail);
+    if (batch) batch->made[std::move(key)] = thumbnail;
     return kNoErr;
+}
+
+void CSeqElement::MakeLater(CImLink *which)
+{
+    thumbnail.reset();
+    thumbnailDue_ = which;
+    dueBatch_ = t_shared.batch;
+}
+
+CImage *CSeqElement::CachedImage()
+{
+    MakeDueThumbnail();
+    return thumbnail.get();
+}
+
+void CSeqElement::MakeDueThumbnail()
+{
+    CImLink *which = thumbnailDue_;
+    if (!which) return;
+    const std::shared_ptr<SharedBatch> batch = std::move(dueBatch_);
+    thumbnailDue_ = nullptr;
+    const bool archived = which == archivedLink;
+    if (which != link && !archived) return;
+    // What it tells waits until the drawing that asked is over: the prompt is modal.
+    auto tell = [](const CImLink &l) {
+        g_toTell.push_back(EngineMessages::AppText(kStrCannotLoadBefore) + " " + l.FileSpec().LeafName() + " " +
+                           EngineMessages::AppText(kStrCannotLoadAfter));
+        if (g_toTell.size() == 1) CAppl::PostToASQ(TellLater, &g_tellParms);
+    };
+    CFileSp file = which->FileSpec();
+    if (archived) {
+        CSavedFile *show = GetSavedFile();
+        if (show) show->ResolveReference(file, which->FileSpec());
+    }
+    const bool there = FileExists(file);
+    if (LoadThumbnail(which, batch.get()) == kNoErr) return;
+    if (!there) {
+        // Gone since the slide was set up: said once; the link stays, as for a file missing at the start.
+        tell(*which);
+        return;
+    }
+    if (archived) {
+        archivedLink = nullptr;
+        usesArchived = 0;
+        archivedFailed = 1;
+        tell(*which);
+        // The picture link stands in, as when the copy fails while the show is read.
+        if (!link || !link->IsValid()) return;
+        archivedFailed = 0;
+        if (FileExists(link->FileSpec()) && LoadThumbnail(link, batch.get()) != kNoErr) {
+            CImLink *dropped = link;
+            link = nullptr;
+            tell(*dropped);
+        }
+        return;
+    }
+    link = nullptr;
+    tell(*which);
 }
 
 void CSeqElement::TellUnloadable(const CImLink &which)
@@ -245,12 +337,20 @@ void CSeqElement::TellUnloadable(const CImLink &which)
 
 long CSeqElement::SetImageLink(CImLink *newLink, CImage *source)
 {
+    if (thumbnailDue_ && thumbnailDue_ == link) {
+        thumbnailDue_ = nullptr;
+        dueBatch_.reset();
+    }
     link = newLink;
     if (!link || !link->IsValid()) return kNoErr;
-    if (usesArchived && thumbnail) return kNoErr;
+    if (usesArchived && (thumbnail || (thumbnailDue_ && thumbnailDue_ == archivedLink))) return kNoErr;
     // The archived copy that failed to load is already gone; the picture link is good and stays.
     archivedFailed = 0;
     if (!FileExists(link->FileSpec())) return kNoErr;
+    if (!source) {
+        MakeLater(link);
+        return kNoErr;
+    }
     if (LoadImage(source, link) != kNoErr) {
         CImLink *dropped = link;
         link = nullptr;
@@ -261,12 +361,21 @@ long CSeqElement::SetImageLink(CImLink *newLink, CImage *source)
 
 long CSeqElement::SetArchivedImageLink(CImLink *newLink, CImage *source)
 {
+    if (thumbnailDue_ && thumbnailDue_ == archivedLink) {
+        thumbnailDue_ = nullptr;
+        dueBatch_.reset();
+    }
     archivedLink = newLink;
     CSavedFile *show = GetSavedFile();
     if (!archivedLink || !archivedLink->IsValid() || !show) return kNoErr;
     CFileSp resolved;
     show->ResolveReference(resolved, archivedLink->FileSpec());
-    if (FileExists(resolved) && LoadImage(source, archivedLink) != kNoErr) {
+    if (!FileExists(resolved)) return kNoErr;
+    if (!source) {
+        MakeLater(archivedLink);
+        return kNoErr;
+    }
+    if (LoadImage(source, archivedLink) != kNoErr) {
         CImLink *dropped = archivedLink;
         archivedLink = nullptr;
         usesArchived = 0;
@@ -570,6 +679,7 @@ long CSeqElement::RenderThumbnail(long reason, CImage *target, uint8_t sequenceS
 {
     if (reason != 1) return kNoErr;
     if (!target || !target->IsValid()) return kErrMemory;
+    MakeDueThumbnail();
     const CImVector emptyColour = VectorOf(g_frames.emptySlotColour);
     CImage *frame = sequenceStrip ? nullptr : g_frames.emptyFrame;
 

@@ -49,8 +49,9 @@ public:
     explicit CSeqElement(CImage *thumbnail = nullptr);
 
     // While one is alive on this thread, slides that load the thumbnail of the same link to the same file
-    // share one picture instead of each reading the file again; a show being read holds one. The picture
-    // goes with the last slide holding it. Failed loads are not shared: each slide tries and tells.
+    // share one picture instead of each reading the file again; a show being read holds one. Slides set up
+    // under it share also when their thumbnails are made later, on first use. The picture goes with the
+    // last slide holding it. Failed loads are not shared: each slide tries and tells.
     class ThumbnailSharing {
     public:
         ThumbnailSharing();
@@ -64,7 +65,10 @@ public:
 
     // The archived link when the slide uses it, else the picture link; null for an empty slot.
     CImLink *ImageLink() const;
-    CImage *CachedImage() const { return thumbnail.get(); }
+    // The thumbnail, made now when the slide's link left it due (see SetImageLink); null when there is none.
+    CImage *CachedImage();
+    // A thumbnail is due: it is made the first time the slide is drawn or asked for it.
+    bool ThumbnailDue() const { return thumbnailDue_ != nullptr; }
 
     // M := M x R for the quarter turns and mirrorings of the filmstrip edit menu.
     void Rotate90();
@@ -76,11 +80,14 @@ public:
     void ResetImage();
     // Rebuilds the thumbnail: a copy of source, else the thumbnail of link (the effective link when none).
     long LoadImage(CImage *source = nullptr, CImLink *link = nullptr);
-    // Sets the picture link and loads its thumbnail; a file that exists but cannot be loaded drops the link
-    // and tells the user. A link to a missing file is kept without a thumbnail.
+    // Sets the picture link and its thumbnail: a copy of source at once; without one the thumbnail is made
+    // when the slide is first drawn or asked for it, so reading a long show decodes no picture. A file that
+    // exists but cannot be loaded drops the link and tells the user when that is found (a failure found on
+    // first use is told after the drawing, once). A link to a missing file is kept without a thumbnail; a
+    // file gone between the two is told once and its link kept.
     long SetImageLink(CImLink *link, CImage *source = nullptr);
-    // Sets the media-folder copy and loads its thumbnail; a copy that cannot be loaded is dropped, the
-    // picture link stays.
+    // Sets the media-folder copy and its thumbnail as above; a copy that cannot be loaded is dropped, and
+    // the picture link's thumbnail is made instead.
     long SetArchivedImageLink(CImLink *link, CImage *source = nullptr);
 
     void SetSoundFx(const CSoundFxData &from) { sound = from; }
@@ -149,9 +156,19 @@ public:
     CImLink *undoArchivedLink = nullptr;
     uint8_t undoUsesArchived = 0;
 
+    // The thumbnails one sharing made (the sharing and the slides due under it hold it).
+    struct SharedBatch;
+
 private:
     long StoreInMedia(CSavedFile *show, CImLink *&copy);
     void TellUnloadable(const CImLink &link);
+    long LoadThumbnail(CImLink *which, SharedBatch *batch);
+    // Leaves the thumbnail of which to be made on first use (under the sharing alive now, if any).
+    void MakeLater(CImLink *which);
+    void MakeDueThumbnail();
+
+    CImLink *thumbnailDue_ = nullptr;
+    std::shared_ptr<SharedBatch> dueBatch_;
 };
 
 // The slides' shared frame pictures (resource images 6025 and 6026) and the empty-slot colour taken from

@@ -1,11 +1,12 @@
 #include "os/CAudioOut.h"
 
-#include <SDL.h>
-#include <SDL_mixer.h>
+#include "os/SoundCalls.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+
+using vornos::Sound;
 
 namespace {
 
@@ -62,16 +63,19 @@ CAudioOut &CAudioOut::Instance()
 
 bool CAudioOut::OpenDevice()
 {
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
+    // Without the sound libraries there is no output, not even the silent one.
+    if (!Sound())
+        return false;
+    if (Sound()->SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
         return false;
     subsystemUp_ = true;
     // No format changes allowed: SDL converts for the device, so our sources can assume kRate stereo.
-    if (Mix_OpenAudioDevice(kRate, AUDIO_S16SYS, kChannels, 1024, nullptr, 0) != 0) {
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    if (Sound()->Mix_OpenAudioDevice(kRate, AUDIO_S16SYS, kChannels, 1024, nullptr, 0) != 0) {
+        Sound()->SDL_QuitSubSystem(SDL_INIT_AUDIO);
         subsystemUp_ = false;
         return false;
     }
-    Mix_AllocateChannels(2);
+    Sound()->Mix_AllocateChannels(2);
     return true;
 }
 
@@ -85,7 +89,7 @@ bool CAudioOut::Open()
         // A machine without a sound device still plays, silently, so timing and state behave alike.
         const char *chosen = std::getenv("SDL_AUDIODRIVER");
         if (!chosen || std::string(chosen) != "dummy") {
-            SDL_SetHint("SDL_AUDIODRIVER", "dummy");
+            Sound()->SDL_SetHint("SDL_AUDIODRIVER", "dummy");
             setenv("SDL_AUDIODRIVER", "dummy", 1);
             open_ = OpenDevice();
         }
@@ -104,7 +108,7 @@ std::string CAudioOut::DriverName() const
     std::lock_guard<std::mutex> hold(lock_);
     if (!open_)
         return {};
-    const char *name = SDL_GetCurrentAudioDriver();
+    const char *name = Sound()->SDL_GetCurrentAudioDriver();
     return name ? name : "";
 }
 
@@ -113,14 +117,14 @@ void CAudioOut::Shutdown()
     std::lock_guard<std::mutex> hold(lock_);
     if (!open_)
         return;
-    Mix_HookMusic(nullptr, nullptr);
+    Sound()->Mix_HookMusic(nullptr, nullptr);
     g_hook = StreamHook{};
-    Mix_SetPostMix(nullptr, nullptr);
+    Sound()->Mix_SetPostMix(nullptr, nullptr);
     g_movie = StreamHook{};
-    Mix_HaltChannel(-1);
-    Mix_CloseAudio();
+    Sound()->Mix_HaltChannel(-1);
+    Sound()->Mix_CloseAudio();
     if (subsystemUp_)
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        Sound()->SDL_QuitSubSystem(SDL_INIT_AUDIO);
     subsystemUp_ = false;
     open_ = false;
 }
@@ -130,11 +134,11 @@ void CAudioOut::SetStreamSource(StreamPull pull, void *user)
     if (!Open())
         return;
     // Mix_HookMusic takes the audio lock, so the callback never sees a half-changed hook.
-    Mix_HookMusic(nullptr, nullptr);
+    Sound()->Mix_HookMusic(nullptr, nullptr);
     g_hook.pull = pull;
     g_hook.user = user;
     if (pull)
-        Mix_HookMusic(MixStream, nullptr);
+        Sound()->Mix_HookMusic(MixStream, nullptr);
 }
 
 // The hook changes only through SetStreamSource and Shutdown, on the main thread, so reading it there
@@ -155,11 +159,11 @@ void CAudioOut::SetMovieSource(StreamPull pull, void *user)
     if (!Open())
         return;
     // Mix_SetPostMix takes the audio lock, as Mix_HookMusic does.
-    Mix_SetPostMix(nullptr, nullptr);
+    Sound()->Mix_SetPostMix(nullptr, nullptr);
     g_movie.pull = pull;
     g_movie.user = user;
     if (pull)
-        Mix_SetPostMix(MixMovie, nullptr);
+        Sound()->Mix_SetPostMix(MixMovie, nullptr);
 }
 
 void CAudioOut::RemoveMovieSource(void *user)
@@ -175,8 +179,10 @@ bool CAudioOut::IsMovieSource(void *user) const
 
 void CAudioOut::AttachWaveGain(int channel)
 {
-    Mix_UnregisterAllEffects(channel);
-    Mix_RegisterEffect(channel, WaveGainEffect, nullptr, nullptr);
+    if (!IsOpen())
+        return;
+    Sound()->Mix_UnregisterAllEffects(channel);
+    Sound()->Mix_RegisterEffect(channel, WaveGainEffect, nullptr, nullptr);
 }
 
 void CAudioOut::ApplyGain(int16_t *stereo, size_t frames, float left, float right)

@@ -3,13 +3,7 @@
 #include "kelvo/core/ResultCodes.h"
 #include "kelvo/gfx/CImage.h"
 
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-#include <libavutil/log.h>
-#include <libavutil/mathematics.h>
-#include <libswscale/swscale.h>
-}
+#include "os/MovieCalls.h"
 
 #include <atomic>
 #include <cerrno>
@@ -27,8 +21,9 @@ constexpr int64_t kDecodeAheadLimit = 64;
 
 void QuietFfmpeg()
 {
+    if (!Movie()) return;
     static std::once_flag once;
-    std::call_once(once, [] { av_log_set_level(AV_LOG_QUIET); });
+    std::call_once(once, [] { Movie()->av_log_set_level(AV_LOG_QUIET); });
 }
 
 void Put16(uint8_t *p, uint16_t v) { p[0] = uint8_t(v); p[1] = uint8_t(v >> 8); }
@@ -51,11 +46,11 @@ struct CMovieGrabber::Impl {
 
     ~Impl()
     {
-        sws_freeContext(scaler);
-        av_frame_free(&frame);
-        av_packet_free(&packet);
-        avcodec_free_context(&decoder);
-        if (format) avformat_close_input(&format);
+        Movie()->sws_freeContext(scaler);
+        Movie()->av_frame_free(&frame);
+        Movie()->av_packet_free(&packet);
+        Movie()->avcodec_free_context(&decoder);
+        if (format) Movie()->avformat_close_input(&format);
     }
 };
 
@@ -75,19 +70,21 @@ void CMovieGrabber::Close()
 long CMovieGrabber::Open(const std::string &path)
 {
     Close();
-    QuietFfmpeg();
     struct stat st {};
     if (stat(path.c_str(), &st) != 0) return errno == EACCES ? kErrAccess : kErrFileNotFound;
     if (!S_ISREG(st.st_mode)) return kErrBadData;
     if (access(path.c_str(), R_OK) != 0) return kErrAccess;
+    // Without FFmpeg there is no decoder for any movie.
+    if (!Movie()) return kErrBadData;
+    QuietFfmpeg();
 
     auto impl = std::make_unique<Impl>();
-    int r = avformat_open_input(&impl->format, path.c_str(), nullptr, nullptr);
+    int r = Movie()->avformat_open_input(&impl->format, path.c_str(), nullptr, nullptr);
     if (r < 0) {
         impl->format = nullptr;
         return r == AVERROR(ENOENT) ? kErrFileNotFound : r == AVERROR(EACCES) ? kErrAccess : kErrBadData;
     }
-    if (avformat_find_stream_info(impl->format, nullptr) < 0) return kErrBadData;
+    if (Movie()->avformat_find_stream_info(impl->format, nullptr) < 0) return kErrBadData;
 
     // The last video stream wins, as a later stream of a type replaces an earlier one.
     CMovieInfo info;
@@ -101,15 +98,15 @@ long CMovieGrabber::Open(const std::string &path)
     AVStream *video = impl->format->streams[impl->stream];
     const AVCodecParameters *par = video->codecpar;
     if (par->width <= 0 || par->height <= 0 || int64_t(par->width) * par->height > kMaxPixels) return kErrBadData;
-    const AVCodec *codec = avcodec_find_decoder(par->codec_id);
+    const AVCodec *codec = Movie()->avcodec_find_decoder(par->codec_id);
     if (!codec) return kErrBadData;
-    impl->decoder = avcodec_alloc_context3(codec);
+    impl->decoder = Movie()->avcodec_alloc_context3(codec);
     if (!impl->decoder) return kErrMemory;
-    if (avcodec_parameters_to_context(impl->decoder, par) < 0) return kErrBadData;
+    if (Movie()->avcodec_parameters_to_context(impl->decoder, par) < 0) return kErrBadData;
     impl->decoder->max_pixels = kMaxPixels;
-    if (avcodec_open2(impl->decoder, codec, nullptr) < 0) return kErrBadData;
-    impl->frame = av_frame_alloc();
-    impl->packet = av_packet_alloc();
+    if (Movie()->avcodec_open2(impl->decoder, codec, nullptr) < 0) return kErrBadData;
+    impl->frame = Movie()->av_frame_alloc();
+    impl->packet = Movie()->av_packet_alloc();
     if (!impl->frame || !impl->packet) return kErrMemory;
 
     // Everything below comes from the video stream alone.
@@ -120,15 +117,15 @@ long CMovieGrabber::Open(const std::string &path)
     impl->startTime = video->start_time == AV_NOPTS_VALUE ? 0 : video->start_time;
     int64_t frames = video->nb_frames;
     if (frames <= 0 && video->duration != AV_NOPTS_VALUE && video->duration > 0 && rate.num > 0)
-        frames = av_rescale_q(video->duration, video->time_base, av_inv_q(rate));
+        frames = Movie()->av_rescale_q(video->duration, video->time_base, av_inv_q(rate));
     info.width = par->width;
     info.height = par->height;
     info.frameCount = frames > 0 ? frames : 0;
     info.rateNum = rate.num;
     info.rateDen = rate.den;
     if (rate.num > 0) {
-        info.lengthSixtieths = uint64_t(av_rescale(info.frameCount, int64_t(60) * rate.den, rate.num));
-        info.lengthMicros = av_rescale(info.frameCount, int64_t(1000000) * rate.den, rate.num);
+        info.lengthSixtieths = uint64_t(Movie()->av_rescale(info.frameCount, int64_t(60) * rate.den, rate.num));
+        info.lengthMicros = Movie()->av_rescale(info.frameCount, int64_t(1000000) * rate.den, rate.num);
     }
     // swscale's vector code may write past a row's end and past the last row, so rows are padded.
     impl->bgrStride = (info.width * 3 + 63) / 64 * 64;
@@ -150,26 +147,26 @@ long CMovieGrabber::Decode(int64_t n)
     const bool timed = info_.rateNum > 0;
     const AVRational perFrame{info_.rateDen, info_.rateNum};
     auto indexOf = [&](int64_t pts) {
-        return timed ? av_rescale_q(pts - m.startTime, m.timeBase, perFrame) : pts - m.startTime;
+        return timed ? Movie()->av_rescale_q(pts - m.startTime, m.timeBase, perFrame) : pts - m.startTime;
     };
     if (!(position_ >= 0 && n > position_ && n - position_ <= kDecodeAheadLimit)) {
-        int64_t ts = m.startTime + (timed ? av_rescale_q(n, perFrame, m.timeBase) : n);
-        if (av_seek_frame(m.format, m.stream, ts, AVSEEK_FLAG_BACKWARD) < 0 &&
-            av_seek_frame(m.format, m.stream, m.startTime, AVSEEK_FLAG_BACKWARD) < 0)
+        int64_t ts = m.startTime + (timed ? Movie()->av_rescale_q(n, perFrame, m.timeBase) : n);
+        if (Movie()->av_seek_frame(m.format, m.stream, ts, AVSEEK_FLAG_BACKWARD) < 0 &&
+            Movie()->av_seek_frame(m.format, m.stream, m.startTime, AVSEEK_FLAG_BACKWARD) < 0)
             return kErrMemory;
-        avcodec_flush_buffers(m.decoder);
+        Movie()->avcodec_flush_buffers(m.decoder);
         m.flushed = false;
         position_ = -1;
     }
 
     for (;;) {
-        int r = avcodec_receive_frame(m.decoder, m.frame);
+        int r = Movie()->avcodec_receive_frame(m.decoder, m.frame);
         if (r == 0) {
             int64_t pts = m.frame->best_effort_timestamp;
             int64_t index = pts == AV_NOPTS_VALUE ? position_ + 1 : indexOf(pts);
             if (index < n) {
                 position_ = index;
-                av_frame_unref(m.frame);
+                Movie()->av_frame_unref(m.frame);
                 continue;
             }
             break;
@@ -177,17 +174,17 @@ long CMovieGrabber::Decode(int64_t n)
         if (r == AVERROR_EOF) return kErrMemory;
         if (r != AVERROR(EAGAIN)) return kErrMemory;
         if (m.flushed) return kErrMemory;
-        r = av_read_frame(m.format, m.packet);
+        r = Movie()->av_read_frame(m.format, m.packet);
         if (r < 0) {
             m.flushed = true;
-            avcodec_send_packet(m.decoder, nullptr);
+            Movie()->avcodec_send_packet(m.decoder, nullptr);
             continue;
         }
         if (m.packet->stream_index == m.stream) {
             // A broken packet is skipped; the next key frame brings the decoder back.
-            avcodec_send_packet(m.decoder, m.packet);
+            Movie()->avcodec_send_packet(m.decoder, m.packet);
         }
-        av_packet_unref(m.packet);
+        Movie()->av_packet_unref(m.packet);
     }
 
     AVFrame *f = m.frame;
@@ -195,14 +192,14 @@ long CMovieGrabber::Decode(int64_t n)
     if (f->width <= 0 || f->height <= 0 || int64_t(f->width) * f->height > kMaxPixels) {
         code = kErrMemory;
     } else {
-        m.scaler = sws_getCachedContext(m.scaler, f->width, f->height, AVPixelFormat(f->format), info_.width,
+        m.scaler = Movie()->sws_getCachedContext(m.scaler, f->width, f->height, AVPixelFormat(f->format), info_.width,
                                         info_.height, AV_PIX_FMT_BGR24, SWS_BICUBIC, nullptr, nullptr, nullptr);
         uint8_t *dst[4] = {m.bgr.data(), nullptr, nullptr, nullptr};
         int dstStride[4] = {m.bgrStride, 0, 0, 0};
-        if (!m.scaler || sws_scale(m.scaler, f->data, f->linesize, 0, f->height, dst, dstStride) <= 0)
+        if (!m.scaler || Movie()->sws_scale(m.scaler, f->data, f->linesize, 0, f->height, dst, dstStride) <= 0)
             code = kErrMemory;
     }
-    av_frame_unref(f);
+    Movie()->av_frame_unref(f);
     position_ = code == kNoErr ? n : -1;
     return code;
 }

@@ -4,13 +4,7 @@
 #include "kelvo/core/ResultCodes.h"
 #include "os/CAudioOut.h"
 
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-#include <libavutil/channel_layout.h>
-#include <libavutil/mathematics.h>
-#include <libswresample/swresample.h>
-}
+#include "os/MovieCalls.h"
 
 #include <algorithm>
 #include <atomic>
@@ -56,45 +50,45 @@ struct CMoviePlayer::Audio {
     ~Audio()
     {
         Detach();
-        swr_free(&resampler);
-        av_frame_free(&frame);
-        av_packet_free(&packet);
-        avcodec_free_context(&decoder);
-        if (format) avformat_close_input(&format);
+        Movie()->swr_free(&resampler);
+        Movie()->av_frame_free(&frame);
+        Movie()->av_packet_free(&packet);
+        Movie()->avcodec_free_context(&decoder);
+        if (format) Movie()->avformat_close_input(&format);
     }
 
     bool Open(const std::string &path)
     {
-        if (avformat_open_input(&format, path.c_str(), nullptr, nullptr) < 0) {
+        if (Movie()->avformat_open_input(&format, path.c_str(), nullptr, nullptr) < 0) {
             format = nullptr;
             return false;
         }
-        if (avformat_find_stream_info(format, nullptr) < 0) return false;
+        if (Movie()->avformat_find_stream_info(format, nullptr) < 0) return false;
         const AVCodec *codec = nullptr;
-        stream = av_find_best_stream(format, AVMEDIA_TYPE_AUDIO, -1, -1, &codec, 0);
+        stream = Movie()->av_find_best_stream(format, AVMEDIA_TYPE_AUDIO, -1, -1, &codec, 0);
         if (stream < 0 || !codec) return false;
-        decoder = avcodec_alloc_context3(codec);
-        frame = av_frame_alloc();
-        packet = av_packet_alloc();
+        decoder = Movie()->avcodec_alloc_context3(codec);
+        frame = Movie()->av_frame_alloc();
+        packet = Movie()->av_packet_alloc();
         if (!decoder || !frame || !packet) return false;
-        if (avcodec_parameters_to_context(decoder, format->streams[stream]->codecpar) < 0) return false;
-        return avcodec_open2(decoder, codec, nullptr) >= 0;
+        if (Movie()->avcodec_parameters_to_context(decoder, format->streams[stream]->codecpar) < 0) return false;
+        return Movie()->avcodec_open2(decoder, codec, nullptr) >= 0;
     }
 
     // Made from the first frame, since only a decoded frame surely knows its format.
     bool MakeResampler(const AVFrame *f)
     {
         AVChannelLayout in{};
-        if (f->ch_layout.order == AV_CHANNEL_ORDER_UNSPEC || !av_channel_layout_check(&f->ch_layout))
-            av_channel_layout_default(&in, std::max(1, f->ch_layout.nb_channels));
-        else if (av_channel_layout_copy(&in, &f->ch_layout) < 0)
+        if (f->ch_layout.order == AV_CHANNEL_ORDER_UNSPEC || !Movie()->av_channel_layout_check(&f->ch_layout))
+            Movie()->av_channel_layout_default(&in, std::max(1, f->ch_layout.nb_channels));
+        else if (Movie()->av_channel_layout_copy(&in, &f->ch_layout) < 0)
             return false;
         AVChannelLayout out = AV_CHANNEL_LAYOUT_STEREO;
-        int r = swr_alloc_set_opts2(&resampler, &out, AV_SAMPLE_FMT_S16, CAudioOut::kRate, &in,
+        int r = Movie()->swr_alloc_set_opts2(&resampler, &out, AV_SAMPLE_FMT_S16, CAudioOut::kRate, &in,
                                     AVSampleFormat(f->format), f->sample_rate, 0, nullptr);
-        av_channel_layout_uninit(&in);
-        if (r < 0 || swr_init(resampler) < 0) {
-            swr_free(&resampler);
+        Movie()->av_channel_layout_uninit(&in);
+        if (r < 0 || Movie()->swr_init(resampler) < 0) {
+            Movie()->swr_free(&resampler);
             return false;
         }
         return true;
@@ -104,11 +98,11 @@ struct CMoviePlayer::Audio {
     void Convert(const AVFrame *f)
     {
         if (!resampler && (!f || f->sample_rate <= 0 || !MakeResampler(f))) return;
-        int room = swr_get_out_samples(resampler, f ? f->nb_samples : 0);
+        int room = Movie()->swr_get_out_samples(resampler, f ? f->nb_samples : 0);
         if (room <= 0) return;
         converted.resize(size_t(room) * CAudioOut::kChannels);
         uint8_t *dst = reinterpret_cast<uint8_t *>(converted.data());
-        int n = swr_convert(resampler, &dst, room, f ? const_cast<const uint8_t **>(f->extended_data) : nullptr,
+        int n = Movie()->swr_convert(resampler, &dst, room, f ? const_cast<const uint8_t **>(f->extended_data) : nullptr,
                             f ? f->nb_samples : 0);
         if (n <= 0) return;
         std::lock_guard<std::mutex> hold(lock);
@@ -129,10 +123,10 @@ struct CMoviePlayer::Audio {
             if (!running) return;
         }
         while (!drained && decoded < target) {
-            int r = avcodec_receive_frame(decoder, frame);
+            int r = Movie()->avcodec_receive_frame(decoder, frame);
             if (r == 0) {
                 Convert(frame);
-                av_frame_unref(frame);
+                Movie()->av_frame_unref(frame);
                 continue;
             }
             if (r != AVERROR(EAGAIN) || sentEnd) {
@@ -141,14 +135,14 @@ struct CMoviePlayer::Audio {
                 drained = true;
                 break;
             }
-            if (av_read_frame(format, packet) < 0) {
+            if (Movie()->av_read_frame(format, packet) < 0) {
                 sentEnd = true;
-                avcodec_send_packet(decoder, nullptr);
+                Movie()->avcodec_send_packet(decoder, nullptr);
                 continue;
             }
             // A broken packet is skipped rather than ending the sound.
-            if (packet->stream_index == stream) avcodec_send_packet(decoder, packet);
-            av_packet_unref(packet);
+            if (packet->stream_index == stream) Movie()->avcodec_send_packet(decoder, packet);
+            Movie()->av_packet_unref(packet);
         }
     }
 
@@ -256,7 +250,7 @@ void CMoviePlayer::SyncAudio()
         return;
     }
     if (state_ != State::Playing) return;
-    const int64_t at = av_rescale(int64_t(Elapsed()), CAudioOut::kRate, 1000000);
+    const int64_t at = Movie()->av_rescale(int64_t(Elapsed()), CAudioOut::kRate, 1000000);
     audio_->SetClock(at);
     audio_->Fill(at + 2 * kLeadFrames);
 }
@@ -367,7 +361,7 @@ bool CMoviePlayer::UpdateFrame()
         state_ = State::Ended;
         return shown;
     }
-    int64_t due = av_rescale_rnd(int64_t(elapsed), info.rateNum, int64_t(info.rateDen) * 1000000, AV_ROUND_DOWN);
+    int64_t due = Movie()->av_rescale_rnd(int64_t(elapsed), info.rateNum, int64_t(info.rateDen) * 1000000, AV_ROUND_DOWN);
     if (due >= info.frameCount) due = info.frameCount - 1;
     if (due <= shown_) return false;
     return Show(due);

@@ -2,7 +2,8 @@
 
 #include "kelvo/core/ResultCodes.h"
 
-#include <sane/sane.h>
+#include "os/ScannerCalls.h"
+
 #include <sane/saneopts.h>
 
 #include <chrono>
@@ -18,11 +19,11 @@ public:
     SaneSession()
     {
         SANE_Int version = 0;
-        ok_ = sane_init(&version, nullptr) == SANE_STATUS_GOOD;
+        ok_ = vornos::Sane() && vornos::Sane()->sane_init(&version, nullptr) == SANE_STATUS_GOOD;
     }
     ~SaneSession()
     {
-        if (ok_) sane_exit();
+        if (ok_) vornos::Sane()->sane_exit();
     }
     SaneSession(const SaneSession &) = delete;
     SaneSession &operator=(const SaneSession &) = delete;
@@ -35,15 +36,15 @@ private:
 // An open device, cancelled and closed on every way out.
 class OpenDevice {
 public:
-    explicit OpenDevice(const std::string &name) { status_ = sane_open(name.c_str(), &handle_); }
+    explicit OpenDevice(const std::string &name) { status_ = vornos::Sane()->sane_open(name.c_str(), &handle_); }
     ~OpenDevice()
     {
         if (status_ != SANE_STATUS_GOOD) return;
         // Some backends cancel their reader thread asynchronously, and one cancelled while it is still
         // starting can hang inside the allocator; a device that failed on its first reads gets a moment.
         if (failed_) std::this_thread::sleep_for(std::chrono::milliseconds(30));
-        sane_cancel(handle_);
-        sane_close(handle_);
+        vornos::Sane()->sane_cancel(handle_);
+        vornos::Sane()->sane_close(handle_);
     }
     OpenDevice(const OpenDevice &) = delete;
     OpenDevice &operator=(const OpenDevice &) = delete;
@@ -75,9 +76,9 @@ long Code(SANE_Status status)
 void AskForColour(SANE_Handle h)
 {
     SANE_Int count = 0;
-    if (sane_control_option(h, 0, SANE_ACTION_GET_VALUE, &count, nullptr) != SANE_STATUS_GOOD) return;
+    if (vornos::Sane()->sane_control_option(h, 0, SANE_ACTION_GET_VALUE, &count, nullptr) != SANE_STATUS_GOOD) return;
     for (SANE_Int i = 1; i < count; ++i) {
-        const SANE_Option_Descriptor *d = sane_get_option_descriptor(h, i);
+        const SANE_Option_Descriptor *d = vornos::Sane()->sane_get_option_descriptor(h, i);
         if (!d || !d->name || !SANE_OPTION_IS_SETTABLE(d->cap) || !SANE_OPTION_IS_ACTIVE(d->cap)) continue;
         if (std::strcmp(d->name, SANE_NAME_SCAN_MODE) == 0 && d->type == SANE_TYPE_STRING &&
             d->constraint_type == SANE_CONSTRAINT_STRING_LIST) {
@@ -85,7 +86,7 @@ void AskForColour(SANE_Handle h)
                 if (std::strcmp(*s, SANE_VALUE_SCAN_MODE_COLOR) != 0) continue;
                 std::string value(size_t(d->size > 0 ? d->size : 1), '\0');
                 std::strncpy(value.data(), *s, value.size() - 1);
-                sane_control_option(h, i, SANE_ACTION_SET_VALUE, value.data(), nullptr);
+                vornos::Sane()->sane_control_option(h, i, SANE_ACTION_SET_VALUE, value.data(), nullptr);
                 break;
             }
         } else if (std::strcmp(d->name, SANE_NAME_BIT_DEPTH) == 0 && d->type == SANE_TYPE_INT &&
@@ -93,7 +94,7 @@ void AskForColour(SANE_Handle h)
             for (SANE_Int k = 1; k <= d->constraint.word_list[0]; ++k) {
                 if (d->constraint.word_list[k] != 8) continue;
                 SANE_Int eight = 8;
-                sane_control_option(h, i, SANE_ACTION_SET_VALUE, &eight, nullptr);
+                vornos::Sane()->sane_control_option(h, i, SANE_ACTION_SET_VALUE, &eight, nullptr);
                 break;
             }
         }
@@ -123,7 +124,7 @@ long CScanner::Devices(std::vector<CScanDevice> &out)
     SaneSession sane;
     if (!sane.Ok()) return kErrGeneric;
     const SANE_Device **list = nullptr;
-    if (sane_get_devices(&list, SANE_TRUE) != SANE_STATUS_GOOD || !list) return kNoErr;
+    if (vornos::Sane()->sane_get_devices(&list, SANE_TRUE) != SANE_STATUS_GOOD || !list) return kNoErr;
     for (; *list; ++list) {
         const SANE_Device *d = *list;
         out.push_back(CScanDevice{d->name ? d->name : "", d->vendor ? d->vendor : "", d->model ? d->model : "",
@@ -147,9 +148,9 @@ long CScanner::Scan(const std::string &device, CImage *&picture, Progress progre
     std::vector<uint8_t> rgb;
     int32_t width = 0, height = 0;
     for (bool last = false; !last;) {
-        if (SANE_Status s = sane_start(h); s != SANE_STATUS_GOOD) return Code(s);
+        if (SANE_Status s = vornos::Sane()->sane_start(h); s != SANE_STATUS_GOOD) return Code(s);
         SANE_Parameters p;
-        if (SANE_Status s = sane_get_parameters(h, &p); s != SANE_STATUS_GOOD) return Code(s);
+        if (SANE_Status s = vornos::Sane()->sane_get_parameters(h, &p); s != SANE_STATUS_GOOD) return Code(s);
         last = p.last_frame != 0;
         const bool known = p.format == SANE_FRAME_RGB || p.format == SANE_FRAME_GRAY || p.format == SANE_FRAME_RED ||
                            p.format == SANE_FRAME_GREEN || p.format == SANE_FRAME_BLUE;
@@ -165,7 +166,7 @@ long CScanner::Scan(const std::string &device, CImage *&picture, Progress progre
             uint8_t chunk[32768];
             for (;;) {
                 SANE_Int got = 0;
-                SANE_Status s = sane_read(h, chunk, sizeof chunk, &got);
+                SANE_Status s = vornos::Sane()->sane_read(h, chunk, sizeof chunk, &got);
                 if (s == SANE_STATUS_EOF) break;
                 if (s != SANE_STATUS_GOOD) {
                     open.Failed();

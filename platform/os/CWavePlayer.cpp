@@ -5,10 +5,12 @@
 #include "kelvo/core/ResultCodes.h"
 #include "os/CAudioOut.h"
 
-#include <SDL_mixer.h>
+#include "os/SoundCalls.h"
 
 #include <cstdio>
 #include <cstdlib>
+
+using vornos::Sound;
 
 CWavePlayer &CWavePlayer::Instance()
 {
@@ -35,8 +37,8 @@ void CWavePlayer::ReleaseChunk()
 {
     if (!chunk_)
         return;
-    Mix_HaltChannel(CAudioOut::kWaveChannel);   // the chunk must not be freed while the mixer reads it
-    Mix_FreeChunk(chunk_);
+    Sound()->Mix_HaltChannel(CAudioOut::kWaveChannel);   // the chunk must not be freed while the mixer reads it
+    Sound()->Mix_FreeChunk(chunk_);
     chunk_ = nullptr;
 }
 
@@ -58,20 +60,20 @@ long CWavePlayer::Play(const std::string &path, Options options)
     CAudioOut &out = CAudioOut::Instance();
     if (!out.Open())
         return finish(kErrResource);
-    if (options.noStop && chunk_ && Mix_Playing(CAudioOut::kWaveChannel))
+    if (options.noStop && chunk_ && Sound()->Mix_Playing(CAudioOut::kWaveChannel))
         return finish(kErrBusy);
 
     // Checked before SDL opens it: a FIFO would hold the open, /dev/zero would be read for ever.
     if (long rc = CheckRegularFile(path, kMaxFileBytes))
         return finish(rc);
-    Mix_Chunk *loaded = Mix_LoadWAV(path.c_str());
+    Mix_Chunk *loaded = Sound()->Mix_LoadWAV(path.c_str());
     if (!loaded)
         return finish(IsRegularFile(path) ? kErrBadData : kErrFileNotFound);
 
     ReleaseChunk();
     chunk_ = loaded;
     out.AttachWaveGain(CAudioOut::kWaveChannel);
-    if (Mix_PlayChannel(CAudioOut::kWaveChannel, chunk_, options.loop ? -1 : 0) < 0) {
+    if (Sound()->Mix_PlayChannel(CAudioOut::kWaveChannel, chunk_, options.loop ? -1 : 0) < 0) {
         ReleaseChunk();
         return finish(kErrResource);
     }
@@ -91,7 +93,7 @@ void CWavePlayer::Stop()
 bool CWavePlayer::IsPlaying() const
 {
     std::lock_guard<std::mutex> hold(lock_);
-    return chunk_ && Mix_Playing(CAudioOut::kWaveChannel) != 0;
+    return chunk_ && Sound()->Mix_Playing(CAudioOut::kWaveChannel) != 0;
 }
 
 double CWavePlayer::LoadedSeconds() const

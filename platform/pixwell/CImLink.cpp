@@ -185,9 +185,44 @@ std::string CImLink::ImageName() const { return spec_.LeafName(); }
 
 std::string CImLink::ImageType() const { return spec_.IsEmpty() ? std::string() : CPixwell_InternalRW::Description(spec_); }
 
+namespace {
+std::atomic<uint64_t> g_listedChanges{0};
+}
+
+uint64_t CImLink::ListedChanges() { return g_listedChanges.load(); }
+
+void CImLink::Repointed(const CFileSp &before)
+{
+    if (listed_ && !(before == spec_)) g_listedChanges.fetch_add(1);
+}
+
+CImLink::CImLink(const CImLink &other)
+    : CBaseObject(other), spec_(other.spec_), status_(other.status_), linked_(other.linked_), kind_(other.kind_),
+      opaque_(other.opaque_)
+{
+}
+
+CImLink &CImLink::operator=(const CImLink &other)
+{
+    if (this == &other) return *this;
+    const CFileSp before = spec_;
+    // A link that turns valid under the same file is new to an index as well.
+    if (listed_ && valid != other.valid) g_listedChanges.fetch_add(1);
+    valid = other.valid;
+    spec_ = other.spec_;
+    status_ = other.status_;
+    linked_ = other.linked_;
+    kind_ = other.kind_;
+    opaque_ = other.opaque_;
+    Repointed(before);
+    return *this;
+}
+
 void CImLink::SetFileSpec(const CFileSp &spec)
 {
+    const CFileSp before = spec_;
     spec_ = spec;
+    Repointed(before);
     opaque_.volumeHighKept = 0;
     valid = spec_.IsEmpty() ? 0 : 1;
 }

@@ -23,9 +23,10 @@ public:
     static constexpr int32_t kThumbnailSide = 100;
 
     CImLink() = default;
-    CImLink(const CImLink &other) = default;
+    // A copy is a link of its own: not listed, whatever the original is.
+    CImLink(const CImLink &other);
     // Copies the whole link, so a link found at a new place is repointed where every user sees it.
-    CImLink &operator=(const CImLink &other) = default;
+    CImLink &operator=(const CImLink &other);
     ~CImLink() override = default;
 
     // Start and end of the image layer; counted, nothing else.
@@ -66,6 +67,12 @@ public:
     void SetFileSpec(const CFileSp &spec);
     const CFileSp &FileSpec() const { return spec_; }
 
+    // A table the program looks links up in by their files lists this link: every change of its file
+    // from now on is counted, so an index of the table by file knows when to look at it again.
+    void MarkListed() { listed_ = 1; }
+    // The changes of listed links' files so far.
+    static uint64_t ListedChanges();
+
     int32_t Status() const { return status_; }
     uint8_t Linked() const { return linked_; }
     // 0 for every link to a file; the record of any other kind is refused.
@@ -86,7 +93,10 @@ private:
         uint8_t volumeHighKept = 0;     // 0: the volume is written sign-extended
     };
 
+    void Repointed(const CFileSp &before);
+
     CFileSp spec_;
+    uint8_t listed_ = 0;
     int32_t status_ = 0;
     uint8_t linked_ = 1;
     int32_t kind_ = 0;

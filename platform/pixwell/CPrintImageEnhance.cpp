@@ -8,12 +8,12 @@
 #include "pixwell/CPrintLabelFont.h"
 #include "pixwell/PrintPage.h"
 
-#include <cairo-pdf.h>
-#include <cairo.h>
+#include "os/CairoCalls.h"
 #ifdef VORN_HAVE_GTK
-#include <gtk/gtk.h>
+#include "os/GtkCalls.h"
 #endif
 
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -23,6 +23,8 @@
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+
+using vornos::Cairo;
 
 namespace {
 
@@ -62,11 +64,11 @@ struct Job {
     long Draw(cairo_t *cr, double w, double h, long k)
     {
         const CPrintCells cells = Cells(w, h);
-        cairo_save(cr);
-        cairo_scale(cr, scaleX, scaleY);
+        Cairo()->cairo_save(cr);
+        Cairo()->cairo_scale(cr, scaleX, scaleY);
         CPrintPageTrouble trouble;
         long rc = DrawPrintPage(cr, run, cells, size_t(k), &trouble);
-        cairo_restore(cr);
+        Cairo()->cairo_restore(cr);
         if (rc == kNoErr) return kNoErr;
         if (trouble.pictureFailed) {
             gFailedEntry = trouble.entry;
@@ -100,6 +102,23 @@ std::string HomeFolder()
     return home && *home ? home : "/";
 }
 
+// A file's URI, every byte outside the unreserved ones escaped.
+std::string FileUri(const std::string &path)
+{
+    static const char hex[] = "0123456789ABCDEF";
+    std::string uri = "file://";
+    for (unsigned char c : path) {
+        if (std::isalnum(c) || c == '/' || c == '-' || c == '.' || c == '_' || c == '~') {
+            uri += char(c);
+        } else {
+            uri += '%';
+            uri += hex[c >> 4];
+            uri += hex[c & 15];
+        }
+    }
+    return uri;
+}
+
 long AskForPdf(std::string &path)
 {
     CFileDialogRequest request;
@@ -120,6 +139,7 @@ long AskForPdf(std::string &path)
 // whole; on any failure the temporary file is removed and the chosen one is left as it was.
 long WritePdf(Job &job, const std::string &path, const char *caption)
 {
+    if (!Cairo()) return Fail(EPrintFailure::kMemory, kErrMemory);
     std::string temp = path + ".XXXXXX";
     const int fd = ::mkstemp(temp.data());
     if (fd < 0) return Fail(EPrintFailure::kFile, KelvoWinError_(errno));
@@ -137,22 +157,22 @@ long WritePdf(Job &job, const std::string &path, const char *caption)
     const double marginX = (sheet.SheetWidth() - job.page->Width()) / 2.0;
     const double marginY = (sheet.SheetHeight() - job.page->Height()) / 2.0;
     cairo_surface_t *surface =
-        cairo_pdf_surface_create_for_stream(WriteToSink, &sink, sheet.SheetWidth(), sheet.SheetHeight());
-    if (caption && *caption) cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_TITLE, caption);
-    cairo_t *cr = cairo_create(surface);
+        Cairo()->cairo_pdf_surface_create_for_stream(WriteToSink, &sink, sheet.SheetWidth(), sheet.SheetHeight());
+    if (caption && *caption) Cairo()->cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_TITLE, caption);
+    cairo_t *cr = Cairo()->cairo_create(surface);
     long rc = kNoErr;
     for (long k = 0; k < job.pages && rc == kNoErr; ++k) {
-        cairo_save(cr);
-        cairo_translate(cr, marginX, marginY);
+        Cairo()->cairo_save(cr);
+        Cairo()->cairo_translate(cr, marginX, marginY);
         rc = job.Draw(cr, job.page->Width(), job.page->Height(), k);
-        cairo_restore(cr);
-        if (rc == kNoErr) cairo_show_page(cr);
+        Cairo()->cairo_restore(cr);
+        if (rc == kNoErr) Cairo()->cairo_show_page(cr);
         if (rc == kNoErr && sink.error) rc = Fail(EPrintFailure::kFile, KelvoWinError_(sink.error));
     }
-    cairo_destroy(cr);
-    cairo_surface_finish(surface);
-    const cairo_status_t status = cairo_surface_status(surface);
-    cairo_surface_destroy(surface);
+    Cairo()->cairo_destroy(cr);
+    Cairo()->cairo_surface_finish(surface);
+    const cairo_status_t status = Cairo()->cairo_surface_status(surface);
+    Cairo()->cairo_surface_destroy(surface);
     if (rc == kNoErr && sink.error) rc = Fail(EPrintFailure::kFile, KelvoWinError_(sink.error));
     if (rc == kNoErr && status != CAIRO_STATUS_SUCCESS) rc = Fail(EPrintFailure::kMemory, kErrMemory);
     if (std::fflush(sink.file) != 0 || ::fsync(::fileno(sink.file)) != 0)
@@ -167,81 +187,36 @@ long WritePdf(Job &job, const std::string &path, const char *caption)
 // ---- the system print dialog
 
 #ifdef VORN_HAVE_GTK
-GtkPaperSize *PaperSizeOf(EPrintPaper paper)
+long DrawDialogPage(void *context, void *cairo, double width, double height, long page)
 {
-    switch (paper) {
-    case EPrintPaper::kLetter: return gtk_paper_size_new(GTK_PAPER_NAME_LETTER);
-    case EPrintPaper::kA5: return gtk_paper_size_new(GTK_PAPER_NAME_A5);
-    default: return gtk_paper_size_new(GTK_PAPER_NAME_A4);
-    }
-}
-
-struct DialogRun {
-    Job *job = nullptr;
-    long rc = kNoErr;
-};
-
-void DrawDialogPage(GtkPrintOperation *operation, GtkPrintContext *context, gint page, gpointer data)
-{
-    auto *run = static_cast<DialogRun *>(data);
-    if (run->rc != kNoErr) return;
-    cairo_t *cr = gtk_print_context_get_cairo_context(context);
-    run->rc = run->job->Draw(cr, gtk_print_context_get_width(context), gtk_print_context_get_height(context), page);
-    // A page that failed must not reach the printer: the whole job is dropped.
-    if (run->rc != kNoErr) gtk_print_operation_cancel(operation);
+    return static_cast<Job *>(context)->Draw(static_cast<cairo_t *>(cairo), width, height, page);
 }
 
 long PrintThroughDialog(Job &job, const char *caption)
 {
-    static const bool ready = gtk_init_check(nullptr, nullptr);
-    if (!ready) return Fail(EPrintFailure::kPrinter, kErrGeneric);
-    GtkPrintOperation *operation = gtk_print_operation_new();
-    const std::string name = caption && *caption ? caption : gDocumentName;
-    gtk_print_operation_set_job_name(operation, name.c_str());
-    gtk_print_operation_set_n_pages(operation, gint(job.pages));
-    gtk_print_operation_set_unit(operation, GTK_UNIT_POINTS);
-    gtk_print_operation_set_use_full_page(operation, FALSE);
-
-    GtkPageSetup *setup = gtk_page_setup_new();
-    GtkPaperSize *paper = PaperSizeOf(job.page->Choice().paper);
-    gtk_page_setup_set_paper_size_and_default_margins(setup, paper);
-    gtk_page_setup_set_orientation(setup, job.page->Choice().landscape ? GTK_PAGE_ORIENTATION_LANDSCAPE
-                                                                       : GTK_PAGE_ORIENTATION_PORTRAIT);
-    gtk_print_operation_set_default_page_setup(operation, setup);
-
+    const vornos::GtkCalls *gtk = vornos::Gtk();
+    if (!gtk) return Fail(EPrintFailure::kPrinter, kErrGeneric);
+    vornos::PrintDialogJob dialog;
+    dialog.name = caption && *caption ? caption : gDocumentName;
+    dialog.pages = job.pages;
+    switch (job.page->Choice().paper) {
+    case EPrintPaper::kLetter: dialog.paper = vornos::PrintDialogJob::Paper::kLetter; break;
+    case EPrintPaper::kA5: dialog.paper = vornos::PrintDialogJob::Paper::kA5; break;
+    default: dialog.paper = vornos::PrintDialogJob::Paper::kA4; break;
+    }
+    dialog.landscape = job.page->Choice().landscape;
     // Printing to a file is offered with the show's name in its folder.
-    GtkPrintSettings *settings = gtk_print_settings_new();
     const std::string folder = gDocumentFolder.empty() ? HomeFolder() : gDocumentFolder;
-    if (gchar *uri = g_filename_to_uri((folder + "/" + gDocumentName + ".pdf").c_str(), nullptr, nullptr)) {
-        gtk_print_settings_set(settings, GTK_PRINT_SETTINGS_OUTPUT_URI, uri);
-        g_free(uri);
-    }
-    gtk_print_operation_set_print_settings(operation, settings);
-
-    DialogRun run;
-    run.job = &job;
-    g_signal_connect(operation, "draw-page", G_CALLBACK(DrawDialogPage), &run);
-    GtkPrintOperationAction action = GTK_PRINT_OPERATION_ACTION_PRINT_DIALOG;
-    if (!gExportPath.empty()) {
-        action = GTK_PRINT_OPERATION_ACTION_EXPORT;
-        gtk_print_operation_set_export_filename(operation, gExportPath.c_str());
-    }
-    GError *error = nullptr;
-    const GtkPrintOperationResult result = gtk_print_operation_run(operation, action, nullptr, &error);
-    if (error) {
-        CAppl::Say("tell", std::string("printing: ") + error->message);
-        g_error_free(error);
-    }
-    while (gtk_events_pending()) gtk_main_iteration();
-    g_object_unref(settings);
-    gtk_paper_size_free(paper);
-    g_object_unref(setup);
-    g_object_unref(operation);
-
-    if (run.rc != kNoErr) return run.rc;
-    if (result == GTK_PRINT_OPERATION_RESULT_CANCEL) return kErrCancelled;
-    if (result == GTK_PRINT_OPERATION_RESULT_ERROR) return Fail(EPrintFailure::kPrinter, kErrGeneric);
-    return kNoErr;
+    dialog.outputUri = FileUri(folder + "/" + gDocumentName + ".pdf");
+    dialog.exportPath = gExportPath;
+    dialog.draw = DrawDialogPage;
+    dialog.context = &job;
+    std::string why;
+    const long rc = gtk->runPrintDialog(dialog, &why);
+    if (!why.empty()) CAppl::Say("tell", "printing: " + why);
+    // A page that failed has said what failed.
+    if (rc == kNoErr || rc == kErrCancelled || gFailure != EPrintFailure::kNone) return rc;
+    return Fail(EPrintFailure::kPrinter, kErrGeneric);
 }
 
 bool DialogRoute() { return !gExportPath.empty() || CFileDialog::ShowsSystemDialogs(); }

@@ -4,12 +4,14 @@
 #include "pixwell/CImLink.h"
 #include "pixwell/CPrintLabelFont.h"
 
-#include <cairo.h>
+#include "os/CairoCalls.h"
 
 #include <cstring>
 #include <memory>
 #include <new>
 #include <vector>
+
+using vornos::Cairo;
 
 namespace {
 
@@ -25,24 +27,24 @@ long LinkAsItStands(CImLink *link, const C22Matrix &, int32_t boxW, int32_t boxH
 }
 
 struct SurfaceDeleter {
-    void operator()(cairo_surface_t *s) const { cairo_surface_destroy(s); }
+    void operator()(cairo_surface_t *s) const { Cairo()->cairo_surface_destroy(s); }
 };
 using Surface = std::unique_ptr<cairo_surface_t, SurfaceDeleter>;
 
 // A cairo-owned copy, so a surface that keeps its sources until the page ends (PDF) never reads freed pixels.
 Surface OpaqueCopy(const CImage &picture)
 {
-    Surface s(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, picture.Width(), picture.Height()));
-    if (cairo_surface_status(s.get()) != CAIRO_STATUS_SUCCESS) return nullptr;
-    cairo_surface_flush(s.get());
-    unsigned char *data = cairo_image_surface_get_data(s.get());
-    const int stride = cairo_image_surface_get_stride(s.get());
+    Surface s(Cairo()->cairo_image_surface_create(CAIRO_FORMAT_ARGB32, picture.Width(), picture.Height()));
+    if (Cairo()->cairo_surface_status(s.get()) != CAIRO_STATUS_SUCCESS) return nullptr;
+    Cairo()->cairo_surface_flush(s.get());
+    unsigned char *data = Cairo()->cairo_image_surface_get_data(s.get());
+    const int stride = Cairo()->cairo_image_surface_get_stride(s.get());
     for (int32_t y = 0; y < picture.Height(); ++y) {
         auto *row = reinterpret_cast<uint32_t *>(data + size_t(y) * size_t(stride));
         const uint32_t *src = picture.Pixels() + size_t(y) * size_t(picture.Width());
         for (int32_t x = 0; x < picture.Width(); ++x) row[x] = src[x] | 0xFF000000u;
     }
-    cairo_surface_mark_dirty(s.get());
+    Cairo()->cairo_surface_mark_dirty(s.get());
     return s;
 }
 
@@ -100,11 +102,11 @@ float FitPrintLabels(const CPrintRun &run, const CPrintCells &cells)
 long DrawPrintPage(cairo_t *cr, const CPrintRun &run, const CPrintCells &cells, size_t page, CPrintPageTrouble *trouble,
                    CPrintRowProc rowDone, void *context)
 {
-    if (!cr || cairo_status(cr) != CAIRO_STATUS_SUCCESS) return kErrMemory;
-    cairo_save(cr);
-    cairo_set_source_rgb(cr, run.paper.r / 255.0, run.paper.g / 255.0, run.paper.b / 255.0);
-    cairo_rectangle(cr, 0, 0, cells.paperW, cells.paperH);
-    cairo_fill(cr);
+    if (!cr || !Cairo() || Cairo()->cairo_status(cr) != CAIRO_STATUS_SUCCESS) return kErrMemory;
+    Cairo()->cairo_save(cr);
+    Cairo()->cairo_set_source_rgb(cr, run.paper.r / 255.0, run.paper.g / 255.0, run.paper.b / 255.0);
+    Cairo()->cairo_rectangle(cr, 0, 0, cells.paperW, cells.paperH);
+    Cairo()->cairo_fill(cr);
 
     long rc = kNoErr;
     const size_t entries = run.Entries();
@@ -128,9 +130,9 @@ long DrawPrintPage(cairo_t *cr, const CPrintRun &run, const CPrintCells &cells, 
             if (e >= entries) break;
             const CellPicture &cell = row[size_t(c)];
             if (cell.surface) {
-                cairo_set_source_surface(cr, cell.surface.get(), cell.place.left, cell.place.top);
-                cairo_rectangle(cr, cell.place.left, cell.place.top, cell.place.Width(), cell.place.Height());
-                cairo_fill(cr);
+                Cairo()->cairo_set_source_surface(cr, cell.surface.get(), cell.place.left, cell.place.top);
+                Cairo()->cairo_rectangle(cr, cell.place.left, cell.place.top, cell.place.Width(), cell.place.Height());
+                Cairo()->cairo_fill(cr);
             }
             if (run.Labelled() && run.font) {
                 const std::string label = run.Label(e);
@@ -139,10 +141,10 @@ long DrawPrintPage(cairo_t *cr, const CPrintRun &run, const CPrintCells &cells, 
                 run.font->Draw(cr, label, double(c) * cells.cellW + cells.cellW / 2.0, top);
             }
         }
-        if (cairo_status(cr) != CAIRO_STATUS_SUCCESS) rc = kErrMemory;
+        if (Cairo()->cairo_status(cr) != CAIRO_STATUS_SUCCESS) rc = kErrMemory;
         else if (rowDone) rowDone(context, r);
     }
-    cairo_restore(cr);
+    Cairo()->cairo_restore(cr);
     return rc;
 }
 

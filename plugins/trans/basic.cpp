@@ -1,14 +1,8 @@
 // "Cut" and "Dissolve": the two transitions the system falls back on, in one library.
 #include "TransitionKit.h"
+#include "kelvo/gfx/PixelRows.h"
 
 #include <cstring>
-
-// Wider vectors where the processor has them, picked once at load time; plain code elsewhere.
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-#define VORN_BLEND_CLONES __attribute__((target_clones("avx2", "default")))
-#else
-#define VORN_BLEND_CLONES
-#endif
 
 namespace {
 
@@ -36,24 +30,17 @@ public:
     }
 
 private:
-    // Channel by channel in 16-bit arithmetic: a x v + b x w is at most 255 x 256, so it fits, and the
-    // compiler turns the byte loop into 16-bit vector multiplies. Each byte depends only on the same byte
-    // of the inputs, so the output may be one of them.
-    VORN_BLEND_CLONES static void BlendRow(const uint32_t *a32, const uint32_t *b32, uint32_t *o32, int32_t n,
-                                           uint32_t w) {
-        const auto *a = reinterpret_cast<const uint8_t *>(a32);
-        const auto *b = reinterpret_cast<const uint8_t *>(b32);
-        auto *o = reinterpret_cast<uint8_t *>(o32);
-        const uint16_t wv = uint16_t(w), vv = uint16_t(256 - w);
-        const int32_t bytes = n * 4;
-        for (int32_t i = 0; i < bytes; ++i) o[i] = uint8_t(uint16_t(a[i] * vv + b[i] * wv) >> 8);
-    }
     void Blend(uint32_t w) {
         const int32_t width = width_, height = height_;
         const size_t fs = size_t(from->Width()), ts = size_t(to->Width()), os = size_t(output->Width());
         const uint32_t *a = from->Pixels(), *b = to->Pixels();
         uint32_t *o = output->Pixels();
-        for (int32_t y = 0; y < height; ++y) BlendRow(a + y * fs, b + y * ts, o + y * os, width, w);
+        // Three pictures of the blended width lie as one run of rows: blended in one call.
+        if (fs == size_t(width) && ts == fs && os == fs) {
+            PixelRows::Blend(a, b, o, fs * size_t(height), w);
+            return;
+        }
+        for (int32_t y = 0; y < height; ++y) PixelRows::Blend(a + y * fs, b + y * ts, o + y * os, size_t(width), w);
     }
 };
 

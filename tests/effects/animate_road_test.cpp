@@ -93,7 +93,7 @@ TEST_F(AnimateRoad, TheEffectDialogsWriteTheSlidesAndTheirPreviewsPlay)
     EXPECT_EQ(sound.category, 8);
     EXPECT_EQ(sound.flags & 0x7F, 0x08u | 0x10 | 0x20 | 0x40) << std::hex << sound.flags;
     EXPECT_EQ(sound.file.LeafName(), "Rain.wav");
-    EXPECT_NE(sound.archivedFile.LeafName().find("Rain"), std::string::npos) << sound.archivedFile.path;
+    EXPECT_NE(sound.archivedFile.LeafName().find("Rain"), std::string::npos) << sound.archivedFile.Text();
     EXPECT_EQ(sound.masterLevel, 255);
     EXPECT_EQ(sound.cdLevel, 127);
     EXPECT_EQ(sound.waveLevel, 155);

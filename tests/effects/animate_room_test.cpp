@@ -304,8 +304,8 @@ TEST_F(Room, AFavouriteSoundWhoseFileMovedIsFoundInItsCategorysFolder)
     ResetFavouriteSounds();
     ASSERT_EQ(PopEditRoomBlock(stack), 0);
     EXPECT_EQ(FavouriteSound(0)->file.LeafName(), "Chime.wav");
-    EXPECT_EQ(CFile::Exists(FavouriteSound(0)->file), 0) << FavouriteSound(0)->file.path;
-    EXPECT_EQ(std::string(FavouriteSound(1)->file.path), "/no/longer/here/Nowhere.wav");
+    EXPECT_EQ(CFile::Exists(FavouriteSound(0)->file), 0) << FavouriteSound(0)->file.Text();
+    EXPECT_EQ(std::string(FavouriteSound(1)->file.Text()), "/no/longer/here/Nowhere.wav");
 }
 
 } // namespace

@@ -129,7 +129,7 @@ TEST_F(EditRoomBlock, RoundTripsByteForByte)
     EXPECT_STREQ(TransitionFavourite(0).name, "Ripple");
     EXPECT_EQ(std::string(TransitionFavourite(4).name), kLongName);
     EXPECT_EQ(FavouriteSound(3)->category, 2);
-    EXPECT_EQ(std::string(FavouriteSound(3)->file.path), "/sounds/waves.wav");
+    EXPECT_EQ(std::string(FavouriteSound(3)->file.Text()), "/sounds/waves.wav");
     EXPECT_EQ(Block(), first);
 }
 

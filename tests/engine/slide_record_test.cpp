@@ -1,6 +1,7 @@
 #include "engine/studio/CImLinkMgr.h"
 #include "engine/studio/CSeqElement.h"
 #include "engine/common/CStack.h"
+#include "kelvo/app/CAppl.h"
 #include "kelvo/core/ResultCodes.h"
 #include "kelvo/gfx/CPngFile.h"
 #include "pixwell/CImLink.h"
@@ -259,6 +260,58 @@ TEST_F(SlideRecord, MissingFileIsKeptWithoutThumbnail)
     slide.SetImageLink(link);
     EXPECT_EQ(slide.link, link);
     EXPECT_EQ(slide.CachedImage(), nullptr);
+}
+
+// Reading a slide decodes no picture: its thumbnail is made when the slide is first drawn, from the file
+// as it is then. What goes wrong then is told once, after the drawing: a picture gone since the slide
+// was read keeps its link; one that cannot be read any more loses it, as when found unreadable at once.
+TEST_F(SlideRecord, TheThumbnailIsMadeWhenFirstDrawnAndAFailureToldOnce)
+{
+    static std::vector<std::string> told;
+    told.clear();
+    CSeqElementServices services;
+    services.askTablet = [](const std::string &text) { told.push_back(text); };
+    SetSeqElementServices(services);
+    struct Case {
+        const char *name;
+        int change;   // 0 new picture, 1 removed, 2 not a picture any more
+        bool linkKept, drawn;
+        uint32_t cell;   // what the cell shows
+    };
+    // A slide left without its picture leaves the cell alone; one without a link is an empty slot.
+    for (const Case &c : {Case{"changed", 0, true, true, 0x00FF00u}, Case{"removed", 1, true, false, 0x010203u},
+                          Case{"spoiled", 2, false, false, SlideEmptySlotColour() & 0xFFFFFFu}}) {
+        SCOPED_TRACE(c.name);
+        told.clear();
+        const std::string path = WritePicture(std::string(c.name) + ".png", 40, 20);
+        CSeqElement slide;
+        slide.link = TableLink(path);
+        CStack stack;
+        ASSERT_EQ(slide.Push(stack, 0, 0), kNoErr);
+        CSeqElement back;
+        ASSERT_EQ(back.Pop(stack), kNoErr);
+        ASSERT_TRUE(back.ThumbnailDue());
+        if (c.change == 0) WritePicture(std::string(c.name) + ".png", 40, 20, 0xFF00FF00u);
+        if (c.change == 1) fs::remove(path);
+        if (c.change == 2) std::ofstream(path, std::ios::binary) << "no picture";
+
+        CImage cell(40, 20);
+        for (int round = 0; round < 3; ++round) {
+            cell.SetIVs(CImVector(255, 1, 2, 3));
+            ASSERT_EQ(back.RenderThumbnail(1, &cell, 1), kNoErr);
+            CAppl::Heartbeat();   // the loop's pass after the drawing
+        }
+        EXPECT_FALSE(back.ThumbnailDue());
+        EXPECT_EQ(back.link != nullptr, c.linkKept);
+        EXPECT_EQ(back.CachedImage() != nullptr, c.drawn);
+        // The picture as it was when drawn, not when read.
+        EXPECT_EQ(cell.At(20, 10) & 0xFFFFFFu, c.cell);
+        ASSERT_EQ(told.size(), c.drawn ? 0u : 1u);
+        if (!c.drawn) {
+            EXPECT_NE(told[0].find(std::string(c.name) + ".png"), std::string::npos) << told[0];
+        }
+    }
+    SetSeqElementServices(CSeqElementServices());
 }
 
 TEST_F(SlideRecord, StandAloneSaveCopiesOnlyTrueJpegsOfTheRightSize)

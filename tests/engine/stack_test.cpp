@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <vector>
 
@@ -103,6 +104,62 @@ TEST(Stack, PopsPastTheBottomReadNothing)
     EXPECT_EQ(s.PopBlock(out), kErrBadData);
     EXPECT_EQ(s.Size(), 4u);
     EXPECT_EQ(out.Size(), 0u);
+}
+
+// An image given from below in pieces pops exactly as the same image pushed whole: fields that straddle
+// the pieces, a block, and the refusal past the bottom with nothing read.
+TEST(Stack, AnImageFromBelowPopsAsTheWholeImage)
+{
+    class Below : public CStackBelow {
+    public:
+        explicit Below(std::vector<uint8_t> bytes) : bytes_(std::move(bytes)), left_(bytes_.size()) {}
+        size_t Left() const override { return left_; }
+        long Take(void *to, size_t n) override
+        {
+            if (n > left_) return kErrBadData;
+            left_ -= n;
+            std::memcpy(to, bytes_.data() + left_, n);
+            ++takes;
+            return kNoErr;
+        }
+        int takes = 0;
+
+    private:
+        std::vector<uint8_t> bytes_;
+        size_t left_;
+    };
+    // Records of 13 bytes (never a divisor of the piece), a block in the middle, beyond three pieces.
+    CStack whole;
+    std::vector<uint8_t> payload(70000);
+    for (size_t i = 0; i < payload.size(); ++i) payload[i] = uint8_t(i * 7);
+    for (uint32_t i = 0; i < 20000; ++i) {
+        whole.PushWord(i);
+        whole.Push("recordXXX", 9);
+        if (i == 9000) whole.PushBlock(BlockOf(payload));
+    }
+    Below below(ImageOf(whole));
+    CStack read;
+    read.SetBelow(&below);
+    EXPECT_EQ(read.Size(), 0u);
+    for (uint32_t i = 20000; i-- > 0;) {
+        char text[9];
+        uint32_t w = 0;
+        if (i == 9000) {
+            CMemBlock block;
+            ASSERT_EQ(read.PopBlock(block), kNoErr);
+            ASSERT_EQ(std::vector<uint8_t>(block.Data(), block.Data() + block.Size()), payload);
+        }
+        ASSERT_EQ(read.Pop(text, 9), kNoErr) << i;
+        ASSERT_EQ(std::string(text, 9), "recordXXX") << i;
+        ASSERT_EQ(read.PopWord(w), kNoErr) << i;
+        ASSERT_EQ(w, i);
+        // Never much more than a piece is up at once.
+        ASSERT_LE(read.Size(), CStack::kBelowPiece + payload.size());
+    }
+    EXPECT_GT(below.takes, 3);
+    char buf[4] = {'-'};
+    EXPECT_EQ(read.Pop(buf, 1), kErrBadData);
+    EXPECT_EQ(buf[0], '-');
 }
 
 TEST(Stack, GrowsInStepsOrByShortfall)

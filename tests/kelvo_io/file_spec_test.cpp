@@ -1,10 +1,12 @@
 #include "kelvo/core/ResultCodes.h"
 #include "kelvo/io/CFileSp.h"
+#include "kelvo/io/CFilePath.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <type_traits>
+#include <vector>
 
 static_assert(std::is_trivially_copyable_v<CFileSp>);
 
@@ -59,4 +61,35 @@ TEST(FileSpec, ApplicationFolderIsProgramFolder)
     std::string folder = CFileSp::ApplicationFolder();
     EXPECT_EQ(folder, std::string(VORN_BUILD_DIR) + "/tests");
     EXPECT_EQ(CFileSp("").ResolveDirectory(), kNoErr);
+}
+
+// The spec held by its size gives back exactly the file spec it took, refuses what a file spec refuses,
+// and a copy outlives the one it came from (the copies share the text).
+TEST(FilePath, KeepsWhatAFileSpecKeeps)
+{
+    const CFileSp spec("C:\\Shows\\TripMedia\\p7.jpg", -2, 0x01020304);
+    CFilePath held(spec);
+    EXPECT_EQ(held.Spec(), spec);
+    EXPECT_TRUE(held == spec);
+    EXPECT_EQ(held.LeafName(), "p7.jpg");
+    EXPECT_EQ(held.volume, -2);
+
+    std::vector<CFilePath> copies;
+    {
+        CFilePath first(spec);
+        for (int i = 0; i < 3; ++i) copies.push_back(first);
+        first = CFileSp("/elsewhere.jpg");
+        EXPECT_STREQ(first.Text(), "/elsewhere.jpg");
+    }
+    for (const CFilePath &c : copies) EXPECT_STREQ(c.Text(), spec.Text());
+    CFilePath moved(std::move(copies[0]));
+    EXPECT_STREQ(moved.Text(), spec.Text());
+    EXPECT_TRUE(copies[0].IsEmpty());
+
+    CFilePath longest;
+    EXPECT_EQ(longest.Set(std::string(CFileSp::kPathBytes - 1, 'a')), kNoErr);
+    EXPECT_EQ(std::string(longest.Spec().Text()), std::string(CFileSp::kPathBytes - 1, 'a'));
+    EXPECT_EQ(longest.Set(std::string(CFileSp::kPathBytes, 'a')), kErrBadData);
+    EXPECT_TRUE(longest.IsEmpty());
+    EXPECT_EQ(CFilePath().Spec(), CFileSp());
 }

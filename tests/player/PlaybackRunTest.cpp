@@ -207,6 +207,71 @@ TEST_F(PlaybackRunTest, ThreeFramesOfAShowAreSavedAsPictures)
     EXPECT_NE(frames[1], frames[2]);
 }
 
+// The libraries a run mapped, as the program says them under VORN_START_TRACE.
+std::vector<std::string> Loaded(const std::string &err)
+{
+    std::vector<std::string> paths;
+    std::istringstream in(err);
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind("vorn: loaded: ", 0) == 0) paths.push_back(line.substr(14));
+    return paths;
+}
+
+bool LoadedOne(const std::vector<std::string> &paths, const std::string &name)
+{
+    for (const std::string &p : paths)
+        if (p.find("/" + name) != std::string::npos) return true;
+    return false;
+}
+
+// What only a movie, a sound, a window or a file dialog needs: none of it is linked by the programs.
+const char *const kLateSystemLibraries[] = {"libavformat.so", "libavcodec.so", "libswscale.so", "libavutil.so",
+                                            "libgtk-3.so", "libcairo.so", "libSDL2-2.0.so", "libSDL2_mixer-2.0.so", "libsane.so"};
+
+// The authoring program's own check is in its run tests (it is not built with the player's).
+TEST(LateLibrariesTest, ThePlayerLinksNothingItLoadsLate)
+{
+    const std::string path = std::string(VORN_BUILD_DIR) + "/vornplayer";
+    FILE *ldd = popen(("ldd '" + path + "'").c_str(), "r");
+    ASSERT_NE(ldd, nullptr);
+    std::string out;
+    char buf[512];
+    while (std::fgets(buf, sizeof buf, ldd)) out += buf;
+    ASSERT_EQ(pclose(ldd), 0);
+    // The program's own libraries are listed, so an empty answer does not pass.
+    EXPECT_NE(out.find("libkelvo.so"), std::string::npos) << out;
+    for (const char *late : kLateSystemLibraries)
+        EXPECT_EQ(out.find(std::string("/") + late), std::string::npos) << "vornplayer links " << late;
+}
+
+// A show of pictures and a page runs without FFmpeg, GTK or SDL being mapped at all; the same show with a
+// movie maps FFmpeg when the movie page comes, through the movies' late library.
+TEST_F(PlaybackRunTest, FfmpegIsMappedOnlyWhenAMovieComes)
+{
+    const std::string stills = WriteShow("Stills.sas", 2, false, 1.0f, false, false);
+    ProgramOptions o;
+    o.argument = stills;
+    o.script = "wait 6000\nquit\n";
+    o.environment = "VORN_START_TRACE=1";
+    const Run plain = RunPlayer(Dir(), o);
+    ASSERT_EQ(plain.status, 0) << plain.err;
+    const std::vector<std::string> mapped = Loaded(plain.err);
+    ASSERT_TRUE(LoadedOne(mapped, "libvorn_player_lib.so")) << plain.err;
+    for (const char *late : kLateSystemLibraries) EXPECT_FALSE(LoadedOne(mapped, late)) << late << "\n" << plain.err;
+    EXPECT_FALSE(LoadedOne(mapped, "libvornos_movies.so"));
+
+    // Four pictures, the page and the movie, a click each: the movie page is the sixth.
+    o.argument = WriteShow("Movie.sas", 4, true, 5.0f, true, false);
+    o.script = Keys({"key right", "key right", "key right", "key right", "key right"}) + "wait 3000\nquit\n";
+    const Run movie = RunPlayer(Dir(), o);
+    ASSERT_EQ(movie.status, 0) << movie.err;
+    EXPECT_EQ(movie.Shown().back(), 5) << movie.err;
+    const std::vector<std::string> withMovie = Loaded(movie.err);
+    EXPECT_TRUE(LoadedOne(withMovie, "libvornos_movies.so")) << movie.err;
+    EXPECT_TRUE(LoadedOne(withMovie, "libavformat.so")) << movie.err;
+    EXPECT_FALSE(LoadedOne(withMovie, "libgtk-3.so"));
+}
+
 TEST_F(PlaybackRunTest, TimedPagesOnARealWindowLeaveTheProcessorIdle)
 {
     if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no DISPLAY";

@@ -34,6 +34,16 @@ TEST_F(VornStudio, StartsAndQuitsRunningEveryStepInOrder)
     EXPECT_EQ(Seams(Err()), kStartAndQuit) << Err();
 }
 
+// What the run mapped, as the program says it at its end under VORN_START_TRACE.
+bool Mapped(const std::string &err, const std::string &library)
+{
+    std::istringstream in(err);
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind("vorn: loaded: ", 0) == 0 && line.find("/" + library) != std::string::npos)
+            return true;
+    return false;
+}
+
 TEST_F(VornStudio, StartsAndQuitsUnderADisplayWithSdl)
 {
     const char *display = std::getenv("DISPLAY");
@@ -41,6 +51,7 @@ TEST_F(VornStudio, StartsAndQuitsUnderADisplayWithSdl)
         GTEST_SKIP() << "no display";
     env_["VORN_BACKEND"] = "";
     env_["VORN_SCRIPT"] = "";
+    env_["VORN_START_TRACE"] = "1";
     pid_t pid = Start({});
     // The instance channel in the runtime folder is made after the back end, whose quit event the
     // signal becomes; the loop takes it whenever it starts.
@@ -48,6 +59,46 @@ TEST_F(VornStudio, StartsAndQuitsUnderADisplayWithSdl)
     ::kill(pid, SIGTERM);   // the window system's quit: the application's Stop, then RunEnd
     EXPECT_EQ(Wait(pid), 0);
     EXPECT_EQ(Seams(Err()), kStartAndQuit) << Err();
+    // The window came through the SDL back end's late library; no movie and no dialog came.
+    EXPECT_TRUE(Mapped(Err(), "libkelvo_sdl.so")) << Err();
+    EXPECT_TRUE(Mapped(Err(), "libSDL2-2.0.so")) << Err();
+    EXPECT_FALSE(Mapped(Err(), "libavcodec.so"));
+    EXPECT_FALSE(Mapped(Err(), "libgtk-3.so"));
+}
+
+const char *const kLateSystemLibraries[] = {"libSDL2-2.0.so", "libSDL2_mixer-2.0.so", "libavformat.so",
+                                            "libavcodec.so", "libgtk-3.so", "libcairo.so", "libsane.so"};
+
+TEST_F(VornStudio, LinksNothingItLoadsLate)
+{
+    const std::string path = std::string(VORN_BUILD_DIR) + "/vornstudio";
+    FILE *ldd = ::popen(("ldd '" + path + "'").c_str(), "r");
+    ASSERT_NE(ldd, nullptr);
+    std::string out;
+    char buf[512];
+    while (std::fgets(buf, sizeof buf, ldd))
+        out += buf;
+    ASSERT_EQ(::pclose(ldd), 0);
+    EXPECT_NE(out.find("libvorn_shell.so"), std::string::npos) << out;
+    for (const char *late : kLateSystemLibraries)
+        EXPECT_EQ(out.find(std::string("/") + late), std::string::npos) << "vornstudio links " << late;
+}
+
+// Offscreen, through the four rooms: the window system, the movie codecs, cairo, GTK and SANE are never
+// loaded, since nothing asked for them.
+TEST_F(VornStudio, VisitsTheRoomsWithoutLoadingWhatNothingAskedFor)
+{
+    std::ofstream(dir_ / "rooms.vs") << "wait 300\nclick 514 24\nwait 300\nclick 624 24\nwait 300\nclick 734 24\n"
+                                     << "wait 300\nclick 404 24\nwait 300\nquit\n";
+    env_["VORN_SCRIPT"] = (dir_ / "rooms.vs").string();
+    env_["VORN_START_TRACE"] = "1";
+    EXPECT_EQ(Wait(Start({})), 0);
+    const std::string err = Err();
+    ASSERT_TRUE(Mapped(err, "libvorn_shell.so")) << err;
+    for (const char *late : kLateSystemLibraries)
+        EXPECT_FALSE(Mapped(err, late)) << late;
+    for (const char *ours : {"libkelvo_sdl.so", "libvornos_movies.so", "libvornos_gtk.so", "libvornos_cairo.so"})
+        EXPECT_FALSE(Mapped(err, ours)) << ours;
 }
 
 TEST_F(VornStudio, StopsAtOnceBelowEightMegabytes)

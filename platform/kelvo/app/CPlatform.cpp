@@ -132,7 +132,7 @@ CiRect CPlatform::KelvoDesktop() { return Backend()->Desktop(); }
 
 bool CPlatform::ScreenColour(C2iVector desktopPoint, uint32_t &rgb) {
     CBackend *b = CBackend::Get();
-    if (!b || b->PresentedFrame().empty()) {
+    if (!b || !b->PresentedFrame()) {
         rgb = 0;
         return false;
     }

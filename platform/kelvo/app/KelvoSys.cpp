@@ -1,6 +1,7 @@
 #include "kelvo/app/KelvoSys.h"
 
 #include "kelvo/app/CAppl.h"
+#include "kelvo/app/CStartTrace.h"
 #include "kelvo/backend/CBackend.h"
 #include "kelvo/core/CIntlSupport.h"
 
@@ -19,6 +20,7 @@ long KelvoSysInitialize_(long, long) {
 }
 
 long KelvoSysTerminate_(long) {
+    CStartTrace::SayLoadedLibraries();
     CBackend::Stop();
     return 0;
 }

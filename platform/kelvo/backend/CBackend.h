@@ -14,11 +14,14 @@
 #include <string>
 #include <vector>
 
+class CImage;
+
 class CBackend {
 public:
     enum class Type { Offscreen, Sdl };
 
-    virtual ~CBackend() = default;
+    CBackend();
+    virtual ~CBackend();
 
     // Chooses and starts the back end: offscreen when VORN_BACKEND=offscreen (and always in tests),
     // SDL otherwise. Returns the running one; Get() is null before Start and after Stop.
@@ -36,6 +39,9 @@ public:
     // Shows the screen picture (0xAARRGGBB words, stride in pixels); only `area` changed since the last call.
     virtual void Present(const uint32_t *pixels, int32_t width, int32_t height, int32_t stride,
                          const CiRect &area) = 0;
+    // The screen picture the back end keeps and shows: the framework composes straight into it, and a
+    // Present of its own pixels copies nothing.
+    CImage *KeptFrame() { return frame_.get(); }
 
     // The next queued event, false when none. Pumps the system's queue first.
     virtual bool PollEvent(BackendEvent &event) = 0;
@@ -71,17 +77,18 @@ public:
     virtual void RaiseWindow() {}
 
     // The screen picture as last presented (width x height words, no padding, pixel (0, 0) at the
-    // desktop's top-left corner); empty before the first Present.
-    const std::vector<uint32_t> &PresentedFrame() const { return frame_; }
-    int32_t PresentedWidth() const { return frameW_; }
-    int32_t PresentedHeight() const { return frameH_; }
+    // desktop's top-left corner); null before the first Present.
+    const uint32_t *PresentedFrame() const;
+    int32_t PresentedWidth() const;
+    int32_t PresentedHeight() const;
 
 protected:
-    // Copies the changed area of a Present into the kept frame; a new size takes the whole picture.
-    // The part copied, in the picture's co-ordinates.
+    // Takes the changed area of a Present into the kept frame (nothing to copy when the pixels are the
+    // kept frame's own); a new size takes the whole picture. The part changed, in the picture's
+    // co-ordinates.
     CiRect KeepFrame(const uint32_t *pixels, int32_t width, int32_t height, int32_t stride, const CiRect &area);
 
 private:
-    std::vector<uint32_t> frame_;
-    int32_t frameW_ = 0, frameH_ = 0;
+    std::unique_ptr<CImage> frame_;
+    bool framePresented_ = false;
 };

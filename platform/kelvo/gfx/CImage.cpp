@@ -308,40 +308,43 @@ long CImage::Resample(const CImage &source, EFilter filter)
             return kNoErr;
         }
         const Taps tx = SmoothTaps(sw, dw), ty = SmoothTaps(sh, dh);
-        // Horizontal pass into four lanes with 8 fractional bits, then vertical.
-        std::vector<uint32_t> mid(size_t(dw) * size_t(sh) * 4);
+        // Horizontal pass into four lanes with 8 fractional bits, then vertical. The weights of a pixel
+        // are at most 65536 together, so a lane of the first pass is at most 255 x 256 (16 bits) and a sum
+        // of the second, rounding included, stays below 2^32: 32-bit arithmetic gives the exact result.
+        std::vector<uint16_t> mid(size_t(dw) * size_t(sh) * 4);
         for (int32_t y = 0; y < sh; ++y) {
             const uint32_t *src = PixelAt(source, s.left, s.top + y);
-            uint32_t *m = &mid[size_t(y) * size_t(dw) * 4];
+            uint16_t *m = &mid[size_t(y) * size_t(dw) * 4];
             for (int32_t i = 0; i < dw; ++i) {
                 const uint32_t *w = &tx.weight[tx.offset[size_t(i)]];
                 const uint32_t *p = src + tx.first[size_t(i)];
-                uint64_t c0 = 0, c1 = 0, c2 = 0, c3 = 0;
+                uint32_t c0 = 0, c1 = 0, c2 = 0, c3 = 0;
                 for (int32_t k = 0; k < tx.count[size_t(i)]; ++k) {
-                    uint32_t v = p[k];
-                    c0 += uint64_t(w[k]) * (v & 0xffu);
-                    c1 += uint64_t(w[k]) * ((v >> 8) & 0xffu);
-                    c2 += uint64_t(w[k]) * ((v >> 16) & 0xffu);
-                    c3 += uint64_t(w[k]) * (v >> 24);
+                    const uint32_t v = p[k], wk = w[k];
+                    c0 += wk * (v & 0xffu);
+                    c1 += wk * ((v >> 8) & 0xffu);
+                    c2 += wk * ((v >> 16) & 0xffu);
+                    c3 += wk * (v >> 24);
                 }
-                m[4 * i + 0] = uint32_t(c0 >> 8);
-                m[4 * i + 1] = uint32_t(c1 >> 8);
-                m[4 * i + 2] = uint32_t(c2 >> 8);
-                m[4 * i + 3] = uint32_t(c3 >> 8);
+                m[4 * i + 0] = uint16_t(c0 >> 8);
+                m[4 * i + 1] = uint16_t(c1 >> 8);
+                m[4 * i + 2] = uint16_t(c2 >> 8);
+                m[4 * i + 3] = uint16_t(c3 >> 8);
             }
         }
-        std::vector<uint64_t> acc(size_t(dw) * 4);
+        std::vector<uint32_t> acc(size_t(dw) * 4);
         for (int32_t j = 0; j < dh; ++j) {
-            std::fill(acc.begin(), acc.end(), 0);
+            std::fill(acc.begin(), acc.end(), 1u << 23);
             const uint32_t *w = &ty.weight[ty.offset[size_t(j)]];
             for (int32_t k = 0; k < ty.count[size_t(j)]; ++k) {
-                const uint32_t *m = &mid[size_t(ty.first[size_t(j)] + k) * size_t(dw) * 4];
-                const uint64_t wk = w[k];
-                for (size_t n = 0; n < acc.size(); ++n) acc[n] += wk * m[n];
+                const uint16_t *m = &mid[size_t(ty.first[size_t(j)] + k) * size_t(dw) * 4];
+                const uint32_t wk = w[k];
+                uint32_t *a = acc.data();
+                for (size_t n = 0; n < acc.size(); ++n) a[n] += wk * m[n];
             }
             uint32_t *out = &At(d.left, d.top + j);
             for (int32_t i = 0; i < dw; ++i) {
-                auto lane = [&](int c) { return uint32_t(std::min<uint64_t>((acc[size_t(4 * i + c)] + (1u << 23)) >> 24, 255)); };
+                auto lane = [&](int c) { return std::min<uint32_t>(acc[size_t(4 * i + c)] >> 24, 255); };
                 out[i] = (lane(3) << 24) | (lane(2) << 16) | (lane(1) << 8) | lane(0);
             }
         }

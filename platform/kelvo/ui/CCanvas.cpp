@@ -1,6 +1,7 @@
 #include "kelvo/ui/CCanvas.h"
 
 #include "kelvo/ui/UiError.h"
+#include "kelvo/gfx/PixelRows.h"
 #include "kelvo/ui/CCoElement.h"
 #include "kelvo/ui/CScreen.h"
 #include "kelvo/ui/CUiRouter.h"
@@ -169,14 +170,10 @@ void BlitToScreen(void *dest, const CImage &image, const CiRect &srcRect, const 
     CiRect onc = on.Intersect(pic.TotalArea());
     if (onc.IsEmpty()) return;
     int32_t dx = s.left - d.left + dc.left - on.left, dy = s.top - d.top + dc.top - on.top;
-    // Row pointers and a local count: the per-pixel At() reloads kept the loop from vectorising.
-    const int32_t n = onc.Width();
-    for (int32_t y = onc.top; y < onc.bottom; ++y) {
-        const uint32_t *__restrict from =
-            image.Pixels() + size_t(y + dy) * size_t(image.Width()) + size_t(onc.left + dx);
-        uint32_t *__restrict to = &pic.At(onc.left, y);
-        for (int32_t x = 0; x < n; ++x) to[x] = from[x] | 0xFF000000u;
-    }
+    const size_t n = size_t(onc.Width());
+    for (int32_t y = onc.top; y < onc.bottom; ++y)
+        PixelRows::CopyOpaque(image.Pixels() + size_t(y + dy) * size_t(image.Width()) + size_t(onc.left + dx),
+                              &pic.At(onc.left, y), n);
     onc.Offset(desk.left, desk.top);
     screen.PresentOnly(onc);
 }
@@ -193,7 +190,7 @@ void FillToScreen(void *dest, const CiRect &rect, uint32_t rgb)
     r = r.Intersect(pic.TotalArea());
     if (r.IsEmpty()) return;
     for (int32_t y = r.top; y < r.bottom; ++y)
-        for (int32_t x = r.left; x < r.right; ++x) pic.At(x, y) = 0xFF000000u | (rgb & 0xFFFFFF);
+        std::fill(&pic.At(r.left, y), &pic.At(r.left, y) + r.Width(), 0xFF000000u | (rgb & 0xFFFFFF));
     r.Offset(desk.left, desk.top);
     screen.PresentOnly(r);
 }

@@ -2,6 +2,7 @@
 
 #include "kelvo/backend/CBackend.h"
 #include "kelvo/ui/CCanvas.h"
+#include "kelvo/gfx/PixelRows.h"
 
 #include <algorithm>
 
@@ -43,28 +44,37 @@ bool CScreen::Contains(const CCanvas *canvas) const
     return std::find(canvases_.begin(), canvases_.end(), canvas) != canvases_.end();
 }
 
+CImage &CScreen::Target()
+{
+    CBackend *b = CBackend::Get();
+    CImage *kept = b ? b->KeptFrame() : nullptr;
+    return kept ? *kept : picture_;
+}
+
 void CScreen::Fit()
 {
     CiRect desk = Desktop();
-    if (desk == pictureDesk_ && picture_.Width() == desk.Width() && picture_.Height() == desk.Height()) return;
+    CImage &pic = Target();
+    if (desk == pictureDesk_ && pic.Width() == desk.Width() && pic.Height() == desk.Height()) return;
     pictureDesk_ = desk;
-    picture_ = CImage(std::max(0, desk.Width()), std::max(0, desk.Height()));
-    std::fill(picture_.Pixels(), picture_.Pixels() + size_t(picture_.Width()) * size_t(picture_.Height()), 0xFF000000u);
+    pic = CImage(std::max(0, desk.Width()), std::max(0, desk.Height()));
+    std::fill(pic.Pixels(), pic.Pixels() + size_t(pic.Width()) * size_t(pic.Height()), 0xFF000000u);
 }
 
 CImage &CScreen::Picture()
 {
     Fit();
-    return picture_;
+    return Target();
 }
 
 void CScreen::ComposeAndPresent(const CiRect &desktopArea)
 {
     Fit();
+    CImage &pic = Target();
     CiRect area = desktopArea.Intersect(pictureDesk_);
     if (area.IsEmpty()) return;
     for (int32_t y = area.top; y < area.bottom; ++y) {
-        uint32_t *row = &picture_.At(area.left - pictureDesk_.left, y - pictureDesk_.top);
+        uint32_t *row = &pic.At(area.left - pictureDesk_.left, y - pictureDesk_.top);
         std::fill(row, row + area.Width(), 0xFF000000u);
     }
     for (CCanvas *c : canvases_) {
@@ -72,15 +82,15 @@ void CScreen::ComposeAndPresent(const CiRect &desktopArea)
         CiRect part = area.Intersect(c->Destination());
         if (part.IsEmpty()) continue;
         const CImage &back = c->BackBuffer();
-        for (int32_t y = part.top; y < part.bottom; ++y) {
-            int32_t by = y - c->Destination().top;
-            if (by < 0 || by >= back.Height()) continue;
-            for (int32_t x = part.left; x < part.right; ++x) {
-                int32_t bx = x - c->Destination().left;
-                if (bx < 0 || bx >= back.Width()) continue;
-                // The back buffer's alpha is not shown.
-                picture_.At(x - pictureDesk_.left, y - pictureDesk_.top) = back.At(bx, by) | 0xFF000000u;
-            }
+        // Only where the back buffer has pixels; its alpha is not shown.
+        CiRect onBack = part;
+        onBack.Offset(-c->Destination().left, -c->Destination().top);
+        onBack = onBack.Intersect(back.TotalArea());
+        if (onBack.IsEmpty()) continue;
+        for (int32_t by = onBack.top; by < onBack.bottom; ++by) {
+            const int32_t x = onBack.left + c->Destination().left - pictureDesk_.left;
+            const int32_t y = by + c->Destination().top - pictureDesk_.top;
+            PixelRows::CopyOpaque(back.Pixels() + size_t(by) * size_t(back.Width()) + size_t(onBack.left), &pic.At(x, y), size_t(onBack.Width()));
         }
     }
     PresentOnly(area);
@@ -89,11 +99,12 @@ void CScreen::ComposeAndPresent(const CiRect &desktopArea)
 void CScreen::PresentOnly(const CiRect &desktopArea)
 {
     Fit();
+    const CImage &pic = Target();
     CiRect area = desktopArea.Intersect(pictureDesk_);
     if (area.IsEmpty()) return;
     ++presents_;
     if (CBackend *b = CBackend::Get()) {
         area.Offset(-pictureDesk_.left, -pictureDesk_.top);
-        b->Present(picture_.Pixels(), picture_.Width(), picture_.Height(), picture_.Width(), area);
+        b->Present(pic.Pixels(), pic.Width(), pic.Height(), pic.Width(), area);
     }
 }

@@ -31,12 +31,14 @@ public:
     void ComposeAndPresent(const CiRect &desktopArea);
     // Presents the area of the screen picture as it stands (after a blit into it).
     void PresentOnly(const CiRect &desktopArea);
-    // The composed screen; pixel (0, 0) is the desktop's top-left corner.
+    // The composed screen; pixel (0, 0) is the desktop's top-left corner. With a back end running it is
+    // the back end's kept frame, so what is composed there is presented without a further copy.
     CImage &Picture();
     uint64_t PresentCount() const { return presents_; }
 
 private:
     void Fit();
+    CImage &Target();
 
     std::vector<CCanvas *> canvases_;
     CImage picture_;

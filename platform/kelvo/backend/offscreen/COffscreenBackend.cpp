@@ -205,11 +205,11 @@ void COffscreenBackend::SetButtonHeld(int32_t button, bool held) {
 }
 
 long COffscreenBackend::SaveFrame(const std::string &path) const {
-    if (PresentedFrame().empty()) {
+    if (!PresentedFrame()) {
         std::vector<uint32_t> black(size_t(desktop_.Width()) * size_t(desktop_.Height()), 0xFF000000u);
         return SavePng(path, black.data(), desktop_.Width(), desktop_.Height(), desktop_.Width() * 4);
     }
-    return SavePng(path, PresentedFrame().data(), PresentedWidth(), PresentedHeight(), PresentedWidth() * 4);
+    return SavePng(path, PresentedFrame(), PresentedWidth(), PresentedHeight(), PresentedWidth() * 4);
 }
 
 void COffscreenBackend::LoopStarted() {

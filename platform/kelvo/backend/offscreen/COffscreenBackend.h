@@ -5,6 +5,7 @@
 #pragma once
 
 #include "kelvo/backend/CBackend.h"
+#include "kelvo/gfx/CImage.h"
 
 #include <atomic>
 #include <deque>
@@ -71,9 +72,9 @@ public:
     void SetPollStep(uint64_t micros) { pollStep_ = micros; }
     static constexpr uint64_t kDefaultPollStep = 100;
 
-    // The last presented screen (width x height words, no padding); empty before the first Present. A
+    // The last presented screen (width x height words, no padding); null before the first Present. A
     // test may present a frame of its own through Present.
-    const std::vector<uint32_t> &LastFrame() const { return PresentedFrame(); }
+    const uint32_t *LastFrame() const { return PresentedFrame(); }
     int32_t FrameWidth() const { return PresentedWidth(); }
     int32_t FrameHeight() const { return PresentedHeight(); }
     uint64_t PresentCount() const { return presents_; }

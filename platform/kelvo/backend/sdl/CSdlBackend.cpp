@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <thread>
 
 namespace {
@@ -28,6 +29,17 @@ CSdlBackend::~CSdlBackend() {
     if (renderer_) SDL_DestroyRenderer(renderer_);
     if (window_) SDL_DestroyWindow(window_);
     if (inited_) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+}
+
+// What CBackend::Start asks of this library: a started SDL back end, or null with the reason.
+extern "C" __attribute__((visibility("default"))) CBackend *VornStartSdlBackend(std::string *why) {
+    auto sdl = std::make_unique<CSdlBackend>();
+    std::string reason;
+    if (!sdl->Init(reason)) {
+        if (why) *why = reason;
+        return nullptr;
+    }
+    return sdl.release();
 }
 
 CSdlBackend *CSdlBackend::Running() {

@@ -1,4 +1,7 @@
 // The real back end: one SDL2 window showing the presented screen, SDL input and the monotonic clock.
+//
+// It is a library of its own (libkelvo_sdl.so), which CBackend::Start loads when a window is wanted, so a
+// program on the offscreen back end never loads SDL.
 #pragma once
 
 #include "kelvo/backend/CBackend.h"
