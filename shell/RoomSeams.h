@@ -1,8 +1,5 @@
 // What the shell owns for the rooms: the in room's host, the out room's button panel, the presses the
-// rooms pass to the main menu; and stand-ins for the objects the room data makes until they exist.
-//
-// Each does the least that keeps the room system running and says so once through CAppl::SaySeamOnce.
-// The in room and the out room get their button panels here, so the panels work before the rooms do.
+// rooms pass to the main menu, and the room data's print preview and playback shortcuts.
 #pragma once
 
 #include <cstdint>
