@@ -30,6 +30,13 @@ protected:
         ASSERT_EQ(std::system((maker + " 2>/dev/null").c_str()), 0);
         env_["VORN_DESKTOP"] = "1024x768";
         env_["SANE_CONFIG_DIR"] = (dir_ / "sane").string();
+#ifdef VORN_SANE_TEST_BACKEND
+        // The test device stays loaded through the program's run, as in the in-process tests, so the
+        // leak checker can name what it keeps of a scan after SANE lets it go.
+        env_["LD_PRELOAD"] = VORN_SANE_TEST_BACKEND;
+        if (const char *asan = std::getenv("ASAN_OPTIONS"))
+            env_["ASAN_OPTIONS"] = std::string(asan) + ":verify_asan_link_order=0";
+#endif
         env_["XDG_DATA_HOME"] = (dir_ / "data").string();
         const fs::path files = dir_ / "files";
         env_["VORN_DIALOG_REPLIES"] = (files / "lake.jpg").string() + ";" + (files / "trip.shw").string();
