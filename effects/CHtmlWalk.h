@@ -18,7 +18,7 @@ public:
     CHtmlWalk(const CHtmlWalk &) = delete;
     CHtmlWalk &operator=(const CHtmlWalk &) = delete;
 
-    // Walks the folder the spec names, appending what it finds. 0, or 9 when the list cannot grow.
+    // Walks the given folder, appending what it finds. 0, or 9 when the list cannot grow.
     long Walk(const CFileSp &folder);
     long WalkFolder(const std::string &folder, int depth = 0);
 

@@ -32,7 +32,7 @@ public:
     CLayoutPageBody &operator=(const CLayoutPageBody &) = delete;
 
     // The page file as this program finds it, opened as an archive that the caller deletes. On success
-    // the spec found becomes the page file (pageFile, hasFile). The program's code otherwise.
+    // the file found becomes the page file (pageFile, hasFile). The program's code otherwise.
     virtual long OpenArchive(CImArchive *&archive, const CFileSp &spec, long permission) = 0;
 
     // The element table could be made.

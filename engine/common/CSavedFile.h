@@ -41,7 +41,7 @@ public:
     long DeletePendingFiles();
     // Queues a media-folder file for deletion at the next save; 9 when the queue cannot grow.
     long QueueForDeletion(const CFileSp &spec);
-    // Takes every queued entry of the spec off the queue; true when one was there.
+    // Takes every queued entry for that file off the queue; true when one was there.
     bool UnqueueDeletion(const CFileSp &spec);
     size_t PendingCount() const { return pending_.Count(); }
     // The queue itself, so a save can put off the deletions until the new file is in place.
