@@ -1,4 +1,4 @@
-// Rectangles, points, vectors and the 2 x 2 matrix used by every Part with geometry.
+// Rectangles, points, vectors and the 2 x 2 matrix used wherever there is geometry.
 #pragma once
 
 #include <algorithm>

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-// Window messages the Parts test on events.
+// Window messages that handlers test on events.
 enum : int32_t {
     kMsgKeyDown = 256,
     kMsgChar = 258,       // WM_CHAR
@@ -18,7 +18,7 @@ enum : int32_t {
     kMsgDropFiles = 0x233,
 };
 
-// Windows virtual-key codes the Parts test.
+// Windows virtual-key codes that handlers test.
 enum : int32_t {
     kVkBack = 8, kVkTab = 9, kVkReturn = 13, kVkShift = 16, kVkControl = 17, kVkMenu = 18, kVkEscape = 27,
     kVkSpace = 32, kVkPrior = 33, kVkNext = 34, kVkEnd = 35, kVkHome = 36, kVkLeft = 37, kVkUp = 38,
@@ -43,7 +43,7 @@ struct CPlatformEvent {
     C2iVector where;          // desktop co-ordinates
 };
 
-// A parameter block for deferred calls, notifications and enter/leave callbacks. Word(n) is the Parts'
+// A parameter block for deferred calls, notifications and enter/leave callbacks. Word(n) is
 // "value word n" (the third value word of a deferred call holds its argument).
 struct CCFEntryParms {
     intptr_t value[8] = {};

@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <vector>
 
-// A colour as the Parts write it: (a, r, g, b), the alpha first.
+// A colour as (a, r, g, b), the alpha first.
 struct CImVector {
     uint8_t a = 0, r = 0, g = 0, b = 0;
     constexpr CImVector() = default;

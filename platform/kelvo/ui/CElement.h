@@ -184,7 +184,7 @@ public:
     const char *ListText(const std::string &list, int32_t n) const;
     int32_t ListCount(const std::string &list) const;
     void SetTextList(const std::string &list, std::vector<std::string> entries) { lists_[list] = std::move(entries); }
-    // Options the Parts keep per element; drawing the in-show mark is ours (a small corner triangle).
+    // Options kept per element; drawing the in-show mark is ours (a small corner triangle).
     uint8_t inShowMark = 0;
     uint8_t containerMode = 0;
     uint8_t callbackOption = 0;

@@ -15,7 +15,7 @@ struct CPositioner {
     C2Vector scale{1.0f, 1.0f};
     C2Vector further;
 
-    // The pixel offset, as the Parts set it.
+    // The pixel offset, as the callers set it.
     void C2Vector_(const C2Vector &v) { offset = v; }
     C2Vector &Vector() { return offset; }
 
