@@ -5,6 +5,7 @@
 #include "engine/common/CStack.h"
 #include "kelvo/app/CAppl.h"
 #include "kelvo/app/CPlatform.h"
+#include "kelvo/core/ByteOrder.h"
 #include "kelvo/core/ResultCodes.h"
 #include "kelvo/ui/CImElement.h"
 #include "kelvo/ui/CResourceEnv.h"
@@ -88,19 +89,6 @@ long OnPanelBeat(CElement *container, C2iVector)
 {
     CSortRoomLeftPanel *panel = PanelOf(container);
     return panel ? panel->PanelHeartbeat() : kNoErr;
-}
-
-void PutWord(uint8_t *at, uint32_t word)
-{
-    at[0] = uint8_t(word >> 24);
-    at[1] = uint8_t(word >> 16);
-    at[2] = uint8_t(word >> 8);
-    at[3] = uint8_t(word);
-}
-
-uint32_t GetWord(const uint8_t *at)
-{
-    return uint32_t(at[0]) << 24 | uint32_t(at[1]) << 16 | uint32_t(at[2]) << 8 | uint32_t(at[3]);
 }
 
 } // namespace
@@ -406,8 +394,8 @@ long CSortRoomLeftPanel::PanelHeartbeat()
 long CSortRoomLeftPanel::SaveState(CStack &stack)
 {
     uint8_t record[kRecordBytes] = {};
-    for (long k = 0; k < kDots; ++k) PutWord(record + 4 * k, uint32_t(DotPicture(k)));
-    PutWord(record + 20, uint32_t(currentDot_));
+    for (long k = 0; k < kDots; ++k) WriteBE32(record + 4 * k, uint32_t(DotPicture(k)));
+    WriteBE32(record + 20, uint32_t(currentDot_));
     err_ = stack.Push(record, sizeof record);
     return err_;
 }
@@ -419,10 +407,10 @@ long CSortRoomLeftPanel::LoadState(CStack &stack)
     const bool expanded = Expanded();
     for (long k = 0; k < kDots; ++k) {
         // A stored picture index the dots do not have reads as an empty slot.
-        const int32_t stored = int32_t(GetWord(record + 4 * k));
+        const int32_t stored = int32_t(ReadBE32(record + 4 * k));
         SetDot(k, stored >= kDotEmpty && stored <= kDotCurrent ? stored : kDotEmpty, expanded, !expanded);
     }
-    const int32_t current = int32_t(GetWord(record + 20));
+    const int32_t current = int32_t(ReadBE32(record + 20));
     if (current < -1 || current >= kDots) {
         currentDot_ = -1;
         return kErrBadData;

@@ -442,7 +442,7 @@ long CTextFxDlg::RestoreMenuSnapshot()
 void CTextFxDlg::DrawOutline(CImage &image, int32_t top, int32_t left, int32_t bottom, int32_t right, uint32_t colour)
 {
     const CiRect keep = image.ActiveArea();
-    const CImVector c(uint8_t(colour >> 24), uint8_t(colour >> 16), uint8_t(colour >> 8), uint8_t(colour));
+    const CImVector c = CImVector::FromWord(colour);
     for (const CiRect &band : {CiRect(top, left, top + 1, right), CiRect(top, left, bottom, left + 1),
                                CiRect(bottom - 1, left, bottom, right), CiRect(top, right - 1, bottom, right)}) {
         const CiRect b = band.Intersect(image.TotalArea());

@@ -28,7 +28,7 @@ struct ArchiveOwner {
 
 CImVector ShowPageColour(uint32_t word)
 {
-    return CImVector(uint8_t(word >> 24), uint8_t(word >> 16), uint8_t(word >> 8), uint8_t(word));
+    return CImVector::FromWord(word);
 }
 
 CLayoutPageBody::CLayoutPageBody(const CImVector &colour, int32_t width_, int32_t height_)

@@ -139,8 +139,6 @@ struct FrameImages {
 };
 FrameImages g_frames;
 
-CImVector VectorOf(uint32_t w) { return CImVector(uint8_t(w >> 24), uint8_t(w >> 16), uint8_t(w >> 8), uint8_t(w)); }
-
 std::array<uint8_t, 256> MakeGamma()
 {
     std::array<uint8_t, 256> t{};
@@ -680,7 +678,7 @@ long CSeqElement::RenderThumbnail(long reason, CImage *target, uint8_t sequenceS
     if (reason != 1) return kNoErr;
     if (!target || !target->IsValid()) return kErrMemory;
     MakeDueThumbnail();
-    const CImVector emptyColour = VectorOf(g_frames.emptySlotColour);
+    const CImVector emptyColour = CImVector::FromWord(g_frames.emptySlotColour);
     CImage *frame = sequenceStrip ? nullptr : g_frames.emptyFrame;
 
     if (!ImageLink()) {

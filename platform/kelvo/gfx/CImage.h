@@ -19,6 +19,9 @@ struct CImVector {
     constexpr uint32_t Word() const {
         return (uint32_t(a) << 24) | (uint32_t(r) << 16) | (uint32_t(g) << 8) | uint32_t(b);
     }
+    static constexpr CImVector FromWord(uint32_t w) {
+        return CImVector(uint8_t(w >> 24), uint8_t(w >> 16), uint8_t(w >> 8), uint8_t(w));
+    }
 };
 
 class CSpoolSys;
