@@ -1,5 +1,5 @@
-// The camera-sized pictures the import and builder benchmarks drop: 4000 x 3000 JPEGs, gradients with
-// noise at quality 90, a few pictures under many names.
+// The camera-like pictures the benchmarks decode: RGB JPEGs at quality 90 with each benchmark's rows, and
+// the 4000 x 3000 ones the import and builder benchmarks drop, a few pictures under many names.
 #pragma once
 
 #include <algorithm>
@@ -15,10 +15,10 @@
 
 namespace camera {
 
-// A camera's picture as far as decoding goes.
-inline bool WriteJpeg(const std::string &path, int seed)
+// A w x h RGB JPEG at quality 90 whose rows fill(y, row) writes, row holding w * 3 bytes.
+template <typename Fill>
+inline bool WriteRgbJpeg(const std::string &path, int w, int h, Fill fill)
 {
-    const int w = 4000, h = 3000;
     FILE *f = std::fopen(path.c_str(), "wb");
     if (!f) return false;
     jpeg_compress_struct ci;
@@ -26,29 +26,37 @@ inline bool WriteJpeg(const std::string &path, int seed)
     ci.err = jpeg_std_error(&err);
     jpeg_create_compress(&ci);
     jpeg_stdio_dest(&ci, f);
-    ci.image_width = w;
-    ci.image_height = h;
+    ci.image_width = JDIMENSION(w);
+    ci.image_height = JDIMENSION(h);
     ci.input_components = 3;
     ci.in_color_space = JCS_RGB;
     jpeg_set_defaults(&ci);
     jpeg_set_quality(&ci, 90, TRUE);
     jpeg_start_compress(&ci, TRUE);
     std::vector<uint8_t> row(size_t(w) * 3);
-    std::mt19937 rng{uint32_t(seed)};
     while (ci.next_scanline < ci.image_height) {
-        int y = int(ci.next_scanline);
-        for (int x = 0; x < w; ++x) {
-            int n = int(rng() & 0x3f) - 32;
-            row[3 * size_t(x)] = uint8_t(std::clamp((x + seed * 500) * 255 / (w + 2000) + n, 0, 255));
-            row[3 * size_t(x) + 1] = uint8_t(std::clamp(y * 255 / h + n, 0, 255));
-            row[3 * size_t(x) + 2] = uint8_t(std::clamp((x + y) * 255 / (w + h) - n, 0, 255));
-        }
+        fill(int(ci.next_scanline), row.data());
         JSAMPROW r = row.data();
         jpeg_write_scanlines(&ci, &r, 1);
     }
     jpeg_finish_compress(&ci);
     jpeg_destroy_compress(&ci);
     return std::fclose(f) == 0;
+}
+
+// A camera's picture as far as decoding goes.
+inline bool WriteJpeg(const std::string &path, int seed)
+{
+    const int w = 4000, h = 3000;
+    std::mt19937 rng{uint32_t(seed)};
+    return WriteRgbJpeg(path, w, h, [&](int y, uint8_t *row) {
+        for (int x = 0; x < w; ++x) {
+            int n = int(rng() & 0x3f) - 32;
+            row[3 * size_t(x)] = uint8_t(std::clamp((x + seed * 500) * 255 / (w + 2000) + n, 0, 255));
+            row[3 * size_t(x) + 1] = uint8_t(std::clamp(y * 255 / h + n, 0, 255));
+            row[3 * size_t(x) + 2] = uint8_t(std::clamp((x + y) * 255 / (w + h) - n, 0, 255));
+        }
+    });
 }
 
 // `pictures` pictures, each under files / pictures names ("camera<p>_<k>.jpg") in the folder; the paths,

@@ -3,7 +3,7 @@
 // djpeg. Usage: bench_jpeg [SAMPLES]
 #include "BenchStats.h"
 
-#include <jpeglib.h>
+#include "CameraPictures.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -20,36 +20,15 @@ std::string FixturePath() { return "/tmp/vorn_bench_12mp_" + std::to_string(getp
 bool WriteFixture(const std::string &path)
 {
     const int w = 4000, h = 3000;
-    FILE *f = fopen(path.c_str(), "wb");
-    if (!f) return false;
-    jpeg_compress_struct ci;
-    jpeg_error_mgr err;
-    ci.err = jpeg_std_error(&err);
-    jpeg_create_compress(&ci);
-    jpeg_stdio_dest(&ci, f);
-    ci.image_width = w;
-    ci.image_height = h;
-    ci.input_components = 3;
-    ci.in_color_space = JCS_RGB;
-    jpeg_set_defaults(&ci);
-    jpeg_set_quality(&ci, 90, TRUE);
-    jpeg_start_compress(&ci, TRUE);
-    std::vector<uint8_t> row(size_t(w) * 3);
     std::mt19937 rng(12);
-    while (ci.next_scanline < ci.image_height) {
-        int y = int(ci.next_scanline);
+    return camera::WriteRgbJpeg(path, w, h, [&](int y, uint8_t *row) {
         for (int x = 0; x < w; ++x) {
             int n = int(rng() & 0x3f) - 32;
             row[3 * size_t(x)] = uint8_t(std::clamp(x * 255 / w + n, 0, 255));
             row[3 * size_t(x) + 1] = uint8_t(std::clamp(y * 255 / h + n, 0, 255));
             row[3 * size_t(x) + 2] = uint8_t(std::clamp((x + y) * 255 / (w + h) - n, 0, 255));
         }
-        JSAMPROW r = row.data();
-        jpeg_write_scanlines(&ci, &r, 1);
-    }
-    jpeg_finish_compress(&ci);
-    jpeg_destroy_compress(&ci);
-    return fclose(f) == 0;
+    });
 }
 
 }  // namespace

@@ -7,7 +7,7 @@
 #include "kelvo/io/CFile.h"
 #include "pixwell/CImLink.h"
 
-#include <jpeglib.h>
+#include "CameraPictures.h"
 
 #include <algorithm>
 #include <chrono>
@@ -32,36 +32,15 @@ double Ms(Clock::time_point a, Clock::time_point b) { return std::chrono::durati
 // A camera-like picture: soft gradients with sensor noise, quality 90.
 bool WriteCameraJpeg(const std::string &path, int seed)
 {
-    FILE *f = std::fopen(path.c_str(), "wb");
-    if (!f) return false;
-    jpeg_compress_struct ci;
-    jpeg_error_mgr err;
-    ci.err = jpeg_std_error(&err);
-    jpeg_create_compress(&ci);
-    jpeg_stdio_dest(&ci, f);
-    ci.image_width = kWidth;
-    ci.image_height = kHeight;
-    ci.input_components = 3;
-    ci.in_color_space = JCS_RGB;
-    jpeg_set_defaults(&ci);
-    jpeg_set_quality(&ci, 90, TRUE);
-    jpeg_start_compress(&ci, TRUE);
-    std::vector<uint8_t> row(size_t(kWidth) * 3);
     std::mt19937 rng{uint32_t(seed)};
-    while (ci.next_scanline < ci.image_height) {
-        const int y = int(ci.next_scanline);
+    return camera::WriteRgbJpeg(path, kWidth, kHeight, [&](int y, uint8_t *row) {
         for (int x = 0; x < kWidth; ++x) {
             const int n = int(rng() & 0x1f) - 16;
             row[3 * size_t(x)] = uint8_t(std::clamp((x * 255 / kWidth + seed * 60) % 256 + n, 0, 255));
             row[3 * size_t(x) + 1] = uint8_t(std::clamp(y * 255 / kHeight + n, 0, 255));
             row[3 * size_t(x) + 2] = uint8_t(std::clamp(((x + y) * 255 / (kWidth + kHeight) + seed * 40) % 256 - n, 0, 255));
         }
-        JSAMPROW r = row.data();
-        jpeg_write_scanlines(&ci, &r, 1);
-    }
-    jpeg_finish_compress(&ci);
-    jpeg_destroy_compress(&ci);
-    return std::fclose(f) == 0;
+    });
 }
 
 double Median(std::vector<double> v)
