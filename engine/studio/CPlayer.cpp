@@ -15,6 +15,7 @@
 #include "kelvo/gfx/CImage.h"
 #include "kelvo/ui/CCanvas.h"
 #include "kelvo/ui/CElement.h"
+#include "kelvo/ui/CScreenOutput.h"
 #include "vorn/plugin/CBaseTransition.h"
 
 #include <algorithm>
@@ -100,6 +101,7 @@ long CPlayer::Play(CImTransMgr *mgr, CImage *screen, CElement *output, long star
     output_ = output;
     errorCode_ = 0;
     errorPage_ = -1;
+    framesOnScreen_ = framesDrawn_ = 0;
 
     bool running = false;
     const long result = Start(mgr, screen, startPage, running);
@@ -443,9 +445,14 @@ long CPlayer::RunTransition(CImTransMgr *mgr, CImage *screen)
 
     CBaseTransition *transition = nullptr;
     long err = kErrNothing;
+    // A transition that may not draw on the screen gets the screen picture itself, as it always has.
+    const bool inPlace = mgr && mgr->DrawsInPlace(transitionName_);
+    CScreenOutput output;
+    AimOutput(output, *screen, *bufferA_, *bufferB_, drawingDest_, position_, inPlace);
     if (mgr) {
         CMemPool::Data()->Select();
-        err = mgr->CreateTransition(&transition, screen, bufferA_.get(), bufferB_.get(), transitionName_);
+        err = mgr->CreateTransition(&transition, inPlace ? &output.Picture() : screen, bufferA_.get(), bufferB_.get(),
+                                    transitionName_);
         CMemPool::Deselect();
     }
     if (err != kNoErr || !transition) {
@@ -456,13 +463,31 @@ long CPlayer::RunTransition(CImTransMgr *mgr, CImage *screen)
 
     const float duration = CImTransMgr::ScaledDuration(transition->baseDuration, transitionSpeed_);
     StepTransition(*transition, duration, [&] {
+        ++framesDrawn_;
+        if (output.OnScreen()) ++framesOnScreen_;
         if (transition->updates)
-            BlitTransitionUpdates(drawingDest_, position_, *screen, *bufferA_, *bufferB_, *transition->updates);
+            ShowStep(output, drawingDest_, position_, *bufferA_, *bufferB_, *transition->updates);
         screen->ResetActiveArea();
     });
     PlainChange(screen);
     DeleteAndClear(&transition);
     return kNoErr;
+}
+
+void CPlayer::AimOutput(CScreenOutput &output, CImage &screen, const CImage &from, const CImage &to, void *dest,
+                        C2iVector position, bool drawsInPlace)
+{
+    // The screen's alpha is always 255: a frame drawn there must be made of opaque pixels only.
+    const bool allowed = drawsInPlace && CAppl::Modality() == 0 && from.IsOpaque() && to.IsOpaque();
+    output.Aim(screen, dest, position, allowed);
+}
+
+void CPlayer::ShowStep(CScreenOutput &output, void *dest, C2iVector position, const CImage &from, const CImage &to,
+                       const CTransUpdateTable &updates)
+{
+    BlitTransitionUpdates(dest, position, output.Picture(), from, to, updates);
+    output.Picture().ResetActiveArea();
+    output.Recheck(CAppl::Modality() == 0);
 }
 
 void CPlayer::BlitScreen(CImage *screen)
