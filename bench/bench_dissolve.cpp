@@ -48,7 +48,7 @@ int main(int argc, char **argv)
     const bool loaded = mgr.LoadPlugInsFrom(bench::ProgramFolder() + "/ornaos/trans") == 0;
     CPlayer::AimOutput(output, screen, from, to, canvas->DrawingDest(), C2iVector{0, 0},
                        !forcePage && mgr.DrawsInPlace("Dissolve"));
-    if (!loaded || mgr.CreateTransition(&dissolve, &output.Picture(), &from, &to, "Dissolve") != 0 || !dissolve) {
+    if (!loaded || mgr.CreateTransition(&dissolve, &output.Picture(), output.From(), output.To(), "Dissolve") != 0 || !dissolve) {
         std::printf("no \"Dissolve\" under ornaos/trans\n");
         return 1;
     }
@@ -62,7 +62,7 @@ int main(int argc, char **argv)
         for (int i = 0; i < kFrames; ++i) {
             // Steps apart, as playback's clock gives them; never 0 or 1, which are copies.
             dissolve->SetTime(0.05f + 0.9f * float(i % 64) / 64.0f);
-            CPlayer::ShowStep(output, canvas->DrawingDest(), C2iVector{0, 0}, from, to, *dissolve->updates);
+            CPlayer::ShowStep(output, canvas->DrawingDest(), C2iVector{0, 0}, *dissolve->updates);
         }
         auto t1 = bench::Clock::now();
         for (int i = 0; i < kFrames; ++i) {

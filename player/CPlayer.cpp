@@ -272,14 +272,14 @@ long CPlayer::RunTransition(CImTransMgr *transitions, CImage *target, const char
 
     CBaseTransition *transition = nullptr;
     // A transition that may draw on the screen gets the page's place there as its output, so that a frame
-    // is written once; the screen's alpha is always 255, so only between opaque pictures.
+    // is written once; any other gets the target itself, as it always has.
     const bool drawsInPlace = name && transitions && transitions->DrawsInPlace(name);
-    CScreenOutput output;
-    output.Aim(*target, destination_, C2iVector{offsetX_, offsetY_},
-               drawsInPlace && CAppl::Modality() == 0 && oldPicture_->IsOpaque() && newPicture_->IsOpaque());
+    CScreenOutput &output = output_;
+    output.Aim(*target, *oldPicture_, *newPicture_, destination_, C2iVector{offsetX_, offsetY_},
+               drawsInPlace && CAppl::Modality() == 0);
     CImage *drawn = drawsInPlace ? &output.Picture() : target;
     if (name && std::strcmp(name, kCutName) != 0 && transitions)
-        transitions->CreateTransition(&transition, drawn, oldPicture_, newPicture_, name);
+        transitions->CreateTransition(&transition, drawn, output.From(), output.To(), name);
     if (transition && transition->valid) {
         DebugTracef("Transition %s.\n", name);
         long frames = 0, onScreen = 0;
@@ -288,7 +288,7 @@ long CPlayer::RunTransition(CImTransMgr *transitions, CImage *target, const char
             ++frames;
             if (output.OnScreen()) ++onScreen;
             transition->SetTime(t);
-            BlitTransitionUpdates(drawn, transition);
+            BlitTransitionUpdates(drawn, output.From(), output.To(), transition);
             output.Recheck(CAppl::Modality() == 0);
         };
         CTimer timer;
@@ -317,7 +317,7 @@ long CPlayer::RunTransition(CImTransMgr *transitions, CImage *target, const char
     return kNoErr;
 }
 
-void CPlayer::BlitTransitionUpdates(CImage *target, CBaseTransition *transition)
+void CPlayer::BlitTransitionUpdates(CImage *target, CImage *from, CImage *to, CBaseTransition *transition)
 {
     if (!transition || !transition->updates) return;
     CTransUpdateTable &list = *transition->updates;
@@ -326,8 +326,8 @@ void CPlayer::BlitTransitionUpdates(CImage *target, CBaseTransition *transition)
         CImage *source = nullptr;
         switch (e.kind) {
         case STransUpdate::kOutput: source = target; break;
-        case STransUpdate::kFrom: source = oldPicture_; break;
-        case STransUpdate::kTo: source = newPicture_; break;
+        case STransUpdate::kFrom: source = from; break;
+        case STransUpdate::kTo: source = to; break;
         case STransUpdate::kSolid:
             FillSolid(destination_, e.source, offsetX_, offsetY_, uint32_t(e.colour));
             continue;
@@ -393,6 +393,7 @@ long CPlayer::Stop()
         delete newPicture_;
         oldPicture_ = newPicture_ = nullptr;
         cache_.FreeCacheSlots();
+        output_ = CScreenOutput();
         running_ = 0;
     }
     valid = 0;

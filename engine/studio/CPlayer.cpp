@@ -115,6 +115,7 @@ long CPlayer::Play(CImTransMgr *mgr, CImage *screen, CElement *output, long star
     baton_.reset();
     bufferA_.reset();
     bufferB_.reset();
+    transitionOutput_.reset();
     return result;
 }
 
@@ -447,11 +448,12 @@ long CPlayer::RunTransition(CImTransMgr *mgr, CImage *screen)
     long err = kErrNothing;
     // A transition that may not draw on the screen gets the screen picture itself, as it always has.
     const bool inPlace = mgr && mgr->DrawsInPlace(transitionName_);
-    CScreenOutput output;
+    if (!transitionOutput_) transitionOutput_ = std::make_unique<CScreenOutput>();
+    CScreenOutput &output = *transitionOutput_;
     AimOutput(output, *screen, *bufferA_, *bufferB_, drawingDest_, position_, inPlace);
     if (mgr) {
         CMemPool::Data()->Select();
-        err = mgr->CreateTransition(&transition, inPlace ? &output.Picture() : screen, bufferA_.get(), bufferB_.get(),
+        err = mgr->CreateTransition(&transition, inPlace ? &output.Picture() : screen, output.From(), output.To(),
                                     transitionName_);
         CMemPool::Deselect();
     }
@@ -465,8 +467,7 @@ long CPlayer::RunTransition(CImTransMgr *mgr, CImage *screen)
     StepTransition(*transition, duration, [&] {
         ++framesDrawn_;
         if (output.OnScreen()) ++framesOnScreen_;
-        if (transition->updates)
-            ShowStep(output, drawingDest_, position_, *bufferA_, *bufferB_, *transition->updates);
+        if (transition->updates) ShowStep(output, drawingDest_, position_, *transition->updates);
         screen->ResetActiveArea();
     });
     PlainChange(screen);
@@ -474,18 +475,15 @@ long CPlayer::RunTransition(CImTransMgr *mgr, CImage *screen)
     return kNoErr;
 }
 
-void CPlayer::AimOutput(CScreenOutput &output, CImage &screen, const CImage &from, const CImage &to, void *dest,
-                        C2iVector position, bool drawsInPlace)
+void CPlayer::AimOutput(CScreenOutput &output, CImage &screen, CImage &from, CImage &to, void *dest, C2iVector position,
+                        bool drawsInPlace)
 {
-    // The screen's alpha is always 255: a frame drawn there must be made of opaque pixels only.
-    const bool allowed = drawsInPlace && CAppl::Modality() == 0 && from.IsOpaque() && to.IsOpaque();
-    output.Aim(screen, dest, position, allowed);
+    output.Aim(screen, from, to, dest, position, drawsInPlace && CAppl::Modality() == 0);
 }
 
-void CPlayer::ShowStep(CScreenOutput &output, void *dest, C2iVector position, const CImage &from, const CImage &to,
-                       const CTransUpdateTable &updates)
+void CPlayer::ShowStep(CScreenOutput &output, void *dest, C2iVector position, const CTransUpdateTable &updates)
 {
-    BlitTransitionUpdates(dest, position, output.Picture(), from, to, updates);
+    BlitTransitionUpdates(dest, position, output.Picture(), *output.From(), *output.To(), updates);
     output.Picture().ResetActiveArea();
     output.Recheck(CAppl::Modality() == 0);
 }

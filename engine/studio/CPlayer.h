@@ -75,13 +75,13 @@ public:
     static void BlitTransitionUpdates(void *dest, C2iVector position, const CImage &screen, const CImage &from,
                                       const CImage &to, const CTransUpdateTable &updates);
     // A transition's output between from and to: the screen itself where the page is shown at position on
-    // dest, when the transition may draw there (drawsInPlace), no modal dialog is up and both pictures are
-    // opaque, so that a frame is written once; the screen picture (the page) otherwise.
-    static void AimOutput(CScreenOutput &output, CImage &screen, const CImage &from, const CImage &to, void *dest,
+    // dest, when the transition may draw there (drawsInPlace) and no modal dialog is up, so that a frame is
+    // written once; the screen picture (the page) otherwise. The transition is then made with the output's
+    // Picture(), From() and To().
+    static void AimOutput(CScreenOutput &output, CImage &screen, CImage &from, CImage &to, void *dest,
                           C2iVector position, bool drawsInPlace);
     // One step's drawing: the update list brought to the window, then the output checked for the next step.
-    static void ShowStep(CScreenOutput &output, void *dest, C2iVector position, const CImage &from, const CImage &to,
-                         const CTransUpdateTable &updates);
+    static void ShowStep(CScreenOutput &output, void *dest, C2iVector position, const CTransUpdateTable &updates);
 
     // What tests and the key table read.
     uint8_t ClickToAdvance() const { return clickToAdvance_; }
@@ -144,6 +144,7 @@ private:
     long errorCode_ = 0;
     long errorPage_ = -1;
     long framesOnScreen_ = 0, framesDrawn_ = 0;
+    std::unique_ptr<CScreenOutput> transitionOutput_;
     std::unique_ptr<CPlaybackBaton> baton_;
 };
 

@@ -1,6 +1,6 @@
 // Transitions drawn straight into the screen picture: the shipped "Dissolve" gives the frames it gives
-// through the page picture, without writing the page picture, and playback takes that way only where it
-// may.
+// through the page picture, byte for byte, without writing the page picture, and playback takes that way
+// only where it may.
 #include "playback_fixture.h"
 
 #include "PlugInTestFolder.h"
@@ -52,8 +52,9 @@ TEST_F(InPlaceTransition, DissolveOnTheScreenGivesThePagesFramesAndLeavesThePage
     CImage from(640, 480), to(640, 480), screen(640, 480);
     for (int32_t y = 0; y < 480; ++y)
         for (int32_t x = 0; x < 640; ++x) {
-            from.At(x, y) = 0xFF000000u | uint32_t(x * 255 / 639) << 16 | uint32_t(y * 255 / 479);
-            to.At(x, y) = 0xFF000000u | uint32_t(y * 255 / 479) << 8 | uint32_t((x * 7) & 255);
+            // Alpha 0, as pictures decoded from files have it.
+            from.At(x, y) = uint32_t(x * 255 / 639) << 16 | uint32_t(y * 255 / 479);
+            to.At(x, y) = uint32_t(y * 255 / 479) << 8 | uint32_t((x * 7) & 255);
         }
     // The page sits inside the 800 x 600 desktop, so its rows are not the screen's.
     const C2iVector at{0, 0};
@@ -68,10 +69,10 @@ TEST_F(InPlaceTransition, DissolveOnTheScreenGivesThePagesFramesAndLeavesThePage
         CPlayer::AimOutput(output, screen, from, to, canvas->DrawingDest(), at, way == 1);
         ASSERT_EQ(output.OnScreen(), way == 1);
         CBaseTransition *dissolve = nullptr;
-        ASSERT_EQ(shipped.CreateTransition(&dissolve, &output.Picture(), &from, &to, "Dissolve"), kNoErr);
+        ASSERT_EQ(shipped.CreateTransition(&dissolve, &output.Picture(), output.From(), output.To(), "Dissolve"), kNoErr);
         for (float t : {0.0f, 0.3f, 0.71f, 1.0f}) {
             dissolve->SetTime(t);
-            CPlayer::ShowStep(output, canvas->DrawingDest(), at, from, to, *dissolve->updates);
+            CPlayer::ShowStep(output, canvas->DrawingDest(), at, *dissolve->updates);
             frames[way].push_back(Frame());
         }
         DeleteAndClear(&dissolve);
@@ -87,7 +88,7 @@ TEST_F(InPlaceTransition, DissolveOnTheScreenGivesThePagesFramesAndLeavesThePage
     EXPECT_NE(frames[0][1], frames[0][3]);
 }
 
-TEST_F(InPlaceTransition, PlaybackDrawsOnTheScreenOnlyForATransitionThatMayBetweenOpaquePages)
+TEST_F(InPlaceTransition, PlaybackDrawsOnTheScreenOnlyForATransitionThatMayAndOnlyWithoutADialog)
 {
     PlugInTestFolder folder;
     folder.Add("alphabeta", "alphabeta.so");
@@ -98,11 +99,13 @@ TEST_F(InPlaceTransition, PlaybackDrawsOnTheScreenOnlyForATransitionThatMayBetwe
         CImTransMgr *mgr;
         const char *name;
         bool clearPage;
+        bool dialog;
         bool onScreen;
     } cases[] = {
-        {"Dissolve between opaque pages", &shipped, "Dissolve", false, true},
-        {"Dissolve onto a page with transparent parts", &shipped, "Dissolve", true, false},
-        {"a library that does not say its transition may", &foreign, "Alpha", false, false},
+        {"Dissolve between opaque pages", &shipped, "Dissolve", false, false, true},
+        {"Dissolve onto a page with transparent parts", &shipped, "Dissolve", true, false, true},
+        {"Dissolve under a modal dialog", &shipped, "Dissolve", false, true, false},
+        {"a library that does not say its transition may", &foreign, "Alpha", false, false, false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -115,7 +118,9 @@ TEST_F(InPlaceTransition, PlaybackDrawsOnTheScreenOnlyForATransitionThatMayBetwe
             show->pages.Append(page);
         }
         script = [&] { if (player->Paused()) Esc(); };
+        if (c.dialog) CAppl::BeginModality();
         EXPECT_EQ(Play(0, 0, 0, c.mgr), kNoErr);
+        if (c.dialog) CAppl::EndModality();
         EXPECT_GT(player->FramesDrawn(), 2);
         EXPECT_EQ(player->FramesOnScreen(), c.onScreen ? player->FramesDrawn() : 0);
     }

@@ -35,6 +35,8 @@ public:
         canvas = std::make_unique<CCanvas>(kCanvas);
         canvas->Show(1);
         page.SetIVs(CImVector(255, 9, 9, 9));
+        from.SetIVs(CImVector(255, 0, 0, 0));
+        to.SetIVs(CImVector(255, 255, 255, 255));
     }
     void TearDown() override
     {
@@ -54,7 +56,7 @@ public:
     }
 
     std::unique_ptr<CCanvas> canvas, other;
-    CImage page{kW, kH};
+    CImage page{kW, kH}, from{kW, kH}, to{kW, kH};
     CScreenOutput output;
 };
 
@@ -91,7 +93,7 @@ TEST_F(ScreenOutput, OnTheScreenOnlyWhereThePageIsWholeInSightAndAllowed)
         bool allowed = true;
         C2iVector at = kAt;
         c.setup(*this, allowed, at);
-        output.Aim(page, canvas->DrawingDest(), at, allowed);
+        output.Aim(page, from, to, canvas->DrawingDest(), at, allowed);
         EXPECT_EQ(output.OnScreen(), c.onScreen) << c.what;
         CImage &view = output.Picture();
         EXPECT_EQ(view.Width(), kW) << c.what;
@@ -102,16 +104,22 @@ TEST_F(ScreenOutput, OnTheScreenOnlyWhereThePageIsWholeInSightAndAllowed)
         } else {
             EXPECT_EQ(&view.At(0, 0), &page.At(0, 0)) << c.what;
         }
+        EXPECT_EQ(output.From(), &from) << c.what;
+        EXPECT_EQ(output.To(), &to) << c.what;
     }
 }
 
 TEST_F(ScreenOutput, AFrameDrawnOnTheScreenIsPresentedAsItStandsAndMatchesThePagesWay)
 {
-    CImage from(kW, kH), to(kW, kH);
+    // Decoded pictures leave the alpha byte 0; the screen's is 255 whichever way the frame goes.
     Ramp(from, 0x11);
     Ramp(to, 0xEE);
+    from.SetIVsA(0);
+    to.At(5, 5) &= 0x00FFFFFFu;
+    const CImage fromBefore = from, toBefore = to;
     auto blend = [&](CImage &out) {
-        for (int32_t y = 0; y < kH; ++y) PixelRows::Blend(from.Row(y), to.Row(y), out.Row(y), size_t(kW), 100);
+        for (int32_t y = 0; y < kH; ++y)
+            PixelRows::Blend(output.From()->Row(y), output.To()->Row(y), out.Row(y), size_t(kW), 100);
     };
     auto frame = [] {
         const CImage &p = CScreen::Get().Picture();
@@ -122,24 +130,33 @@ TEST_F(ScreenOutput, AFrameDrawnOnTheScreenIsPresentedAsItStandsAndMatchesThePag
     dst.Offset(kAt.x, kAt.y);
 
     // The page's way: drawn into the page picture, then copied.
-    output.Aim(page, canvas->DrawingDest(), kAt, false);
+    output.Aim(page, from, to, canvas->DrawingDest(), kAt, false);
     blend(output.Picture());
     BlitToScreen(canvas->DrawingDest(), output.Picture(), all, dst);
     const std::vector<uint32_t> byPage = frame();
 
-    // The screen's way, from the same screen as before: the same frame, the page picture not written.
+    // The screen's way, from the same screen as before: the same frame, the page picture not written,
+    // the two pictures read through opaque copies and left as they were.
     canvas->Repaint(nullptr);
     page.SetIVs(CImVector(255, 9, 9, 9));
     const CImage pageBefore = page;
-    output.Aim(page, canvas->DrawingDest(), kAt, true);
+    output.Aim(page, from, to, canvas->DrawingDest(), kAt, true);
     ASSERT_TRUE(output.OnScreen());
+    ASSERT_NE(output.From(), &from);
+    ASSERT_NE(output.To(), &to);
+    EXPECT_TRUE(output.From()->IsOpaque());
+    EXPECT_TRUE(output.To()->IsOpaque());
     blend(output.Picture());
     const uint64_t presents = CScreen::Get().PresentCount();
     BlitToScreen(canvas->DrawingDest(), output.Picture(), all, dst);
     EXPECT_EQ(CScreen::Get().PresentCount(), presents + 1);
     EXPECT_TRUE(frame() == byPage);
     for (int32_t y = 0; y < kH; ++y)
-        for (int32_t x = 0; x < kW; ++x) ASSERT_EQ(page.At(x, y), pageBefore.At(x, y)) << x << "," << y;
+        for (int32_t x = 0; x < kW; ++x) {
+            ASSERT_EQ(page.At(x, y), pageBefore.At(x, y)) << x << "," << y;
+            ASSERT_EQ(from.At(x, y), fromBefore.At(x, y)) << x << "," << y;
+            ASSERT_EQ(to.At(x, y), toBefore.At(x, y)) << x << "," << y;
+        }
     auto *offscreen = static_cast<COffscreenBackend *>(CBackend::Get());
     EXPECT_EQ(offscreen->LastFrame(), CScreen::Get().Picture().Pixels());
 
@@ -147,11 +164,19 @@ TEST_F(ScreenOutput, AFrameDrawnOnTheScreenIsPresentedAsItStandsAndMatchesThePag
     output.Picture().At(3, 2) = 0x00123456u;
     BlitToScreen(canvas->DrawingDest(), output.Picture(), all, dst);
     EXPECT_EQ(PlaceOnScreen()[2 * CScreen::Get().Picture().Stride() + 3], 0x00123456u);
+
+    // Opaque pictures are read as they are.
+    from.SetIVsA(255);
+    to.SetIVsA(255);
+    output.Aim(page, from, to, canvas->DrawingDest(), kAt, true);
+    ASSERT_TRUE(output.OnScreen());
+    EXPECT_EQ(output.From(), &from);
+    EXPECT_EQ(output.To(), &to);
 }
 
 TEST_F(ScreenOutput, BackToThePageForGoodOnceThePlaceIsLostOrNotAllowed)
 {
-    output.Aim(page, canvas->DrawingDest(), kAt, true);
+    output.Aim(page, from, to, canvas->DrawingDest(), kAt, true);
     output.Recheck(true);
     ASSERT_TRUE(output.OnScreen());
     // A canvas comes up over the page: the rest of the transition goes to the page picture.
@@ -165,11 +190,11 @@ TEST_F(ScreenOutput, BackToThePageForGoodOnceThePlaceIsLostOrNotAllowed)
     EXPECT_FALSE(output.OnScreen());
 
     // A dialog (not allowed any more) and a hidden canvas end it alike.
-    output.Aim(page, canvas->DrawingDest(), kAt, true);
+    output.Aim(page, from, to, canvas->DrawingDest(), kAt, true);
     ASSERT_TRUE(output.OnScreen());
     output.Recheck(false);
     EXPECT_FALSE(output.OnScreen());
-    output.Aim(page, canvas->DrawingDest(), kAt, true);
+    output.Aim(page, from, to, canvas->DrawingDest(), kAt, true);
     canvas->Hide();
     output.Recheck(true);
     EXPECT_FALSE(output.OnScreen());

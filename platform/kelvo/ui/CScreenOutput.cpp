@@ -2,6 +2,7 @@
 
 #include "kelvo/ui/CCanvas.h"
 #include "kelvo/ui/CScreen.h"
+#include "kelvo/gfx/PixelRows.h"
 
 #include <algorithm>
 
@@ -34,19 +35,36 @@ void CScreenOutput::AimAtPage()
     view_.View(*page_);
 }
 
-void CScreenOutput::Aim(CImage &page, void *dest, C2iVector topLeft, bool allowed)
+CImage *CScreenOutput::Opaque(CImage &picture, CImage &copy)
+{
+    if (picture.IsOpaque()) return &picture;
+    if ((copy.Width() != picture.Width() || copy.Height() != picture.Height()) &&
+        copy.Resize(picture.Width(), picture.Height()) != 0)
+        return nullptr;
+    for (int32_t y = 0; y < picture.Height(); ++y) PixelRows::CopyOpaque(picture.Row(y), copy.Row(y), size_t(picture.Width()));
+    copy.ResetActiveArea();
+    copy.SetOrigin(0, 0);
+    return &copy;
+}
+
+void CScreenOutput::Aim(CImage &page, CImage &from, CImage &to, void *dest, C2iVector topLeft, bool allowed)
 {
     page_ = &page;
+    from_ = &from;
+    to_ = &to;
     dest_ = dest;
     topLeft_ = topLeft;
     view_.SetOrigin(0, 0);
     first_ = allowed ? Place(stride_) : nullptr;
-    if (!first_) {
+    CImage *opaqueFrom = first_ ? Opaque(from, opaqueFrom_) : nullptr;
+    CImage *opaqueTo = opaqueFrom ? Opaque(to, opaqueTo_) : nullptr;
+    if (!opaqueTo || !view_.View(first_, page.Width(), page.Height(), stride_)) {
         AimAtPage();
         return;
     }
-    onScreen_ = view_.View(first_, page.Width(), page.Height(), stride_);
-    if (!onScreen_) AimAtPage();
+    from_ = opaqueFrom;
+    to_ = opaqueTo;
+    onScreen_ = true;
 }
 
 void CScreenOutput::Recheck(bool allowed)
