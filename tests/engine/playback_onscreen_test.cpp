@@ -14,7 +14,7 @@
 
 namespace {
 
-class InPlaceTransition : public PlaybackFixture {
+class PlaybackOnScreen : public PlaybackFixture {
 protected:
     void SetUp() override
     {
@@ -41,7 +41,7 @@ public:
     }
 };
 
-TEST_F(InPlaceTransition, DissolveOnTheScreenGivesThePagesFramesAndLeavesThePageUnwritten)
+TEST_F(PlaybackOnScreen, DissolveOnTheScreenGivesThePagesFramesAndLeavesThePageUnwritten)
 {
     EXPECT_TRUE(shipped.DrawsInPlace("Dissolve"));
     EXPECT_TRUE(shipped.DrawsInPlace("Cut"));
@@ -88,7 +88,7 @@ TEST_F(InPlaceTransition, DissolveOnTheScreenGivesThePagesFramesAndLeavesThePage
     EXPECT_NE(frames[0][1], frames[0][3]);
 }
 
-TEST_F(InPlaceTransition, PlaybackDrawsOnTheScreenOnlyForATransitionThatMayAndOnlyWithoutADialog)
+TEST_F(PlaybackOnScreen, PlaybackDrawsOnTheScreenOnlyForATransitionThatMayAndOnlyWithoutADialog)
 {
     PlugInTestFolder folder;
     folder.Add("alphabeta", "alphabeta.so");
