@@ -6,6 +6,14 @@
 
 #include <algorithm>
 
+namespace {
+
+uint64_t g_stepsOnScreen = 0;   // main thread only
+
+}  // namespace
+
+uint64_t CScreenOutput::StepsOnScreen() { return g_stepsOnScreen; }
+
 uint32_t *CScreenOutput::Place(int32_t &stride) const
 {
     auto *canvas = static_cast<CCanvas *>(dest_);
@@ -70,6 +78,7 @@ void CScreenOutput::Aim(CImage &page, CImage &from, CImage &to, void *dest, C2iV
 void CScreenOutput::Recheck(bool allowed)
 {
     if (!onScreen_) return;
+    ++g_stepsOnScreen;
     int32_t stride = 0;
     if (!allowed || Place(stride) != first_ || stride != stride_) AimAtPage();
 }

@@ -17,9 +17,12 @@ public:
     // above it covers any of the page; over the page otherwise. The page, from and to outlive the
     // transition, and so does this object: it may hold the opaque copies the transition reads.
     void Aim(CImage &page, CImage &from, CImage &to, void *dest, C2iVector topLeft, bool allowed);
-    // Between two steps: over the page for the rest of the transition once drawing on the screen is no
-    // longer allowed or the page's place there is not the one Aim found.
+    // After each step: counts it when it was drawn on the screen, then goes over the page for the rest of
+    // the transition once drawing on the screen is no longer allowed or the page's place there is not the
+    // one Aim found.
     void Recheck(bool allowed);
+    // Steps drawn on the screen in this process, for traces and tests.
+    static uint64_t StepsOnScreen();
 
     CImage &Picture() { return view_; }
     bool OnScreen() const { return onScreen_; }
