@@ -1,5 +1,6 @@
 // Sorting 10,000 pebbles by each of the six sort kinds and laying them out in rows, every priority change
-// and every move redrawn at once on a shown surface, as the seq room's sort does. Goal: each under 0.5 s.
+// and every move redrawn at once on a shown surface, as the seq room's sort does: the sort's redraw batch
+// paints and presents them together when the layout is done. Goal: each under 0.5 s.
 // Usage: bench_sort [FOLDER]
 #include "../tests/collect/pebble_resources.h"
 
@@ -97,7 +98,7 @@ int main(int argc, char **argv)
             auto t0 = Clock::now();
             long rc = ops.SortPebbles(kind, round & 1);
             auto t1 = Clock::now();
-            if (round == 0) std::printf("  %llu redraws presented\n", (unsigned long long)(COffscreenBackend::Running()->PresentCount() - presents));
+            if (round == 0) std::printf("  %llu presents for the sort\n", (unsigned long long)(COffscreenBackend::Running()->PresentCount() - presents));
             std::fflush(stdout);
             if (rc != 0) {
                 std::fprintf(stderr, "bench_sort: sort %d failed (%ld)\n", kind, rc);

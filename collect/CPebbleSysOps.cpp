@@ -9,6 +9,7 @@
 #include "engine/studio/CSeqElement.h"
 #include "kelvo/app/CAppl.h"
 #include "kelvo/core/ResultCodes.h"
+#include "kelvo/ui/CCanvas.h"
 #include "kelvo/ui/CDragRecord.h"
 #include "kelvo/ui/CImElement.h"
 #include "shell/kit/AppString.h"
@@ -133,6 +134,7 @@ long CPebbleSysOps::SetPebbleSelected(CElement *pebble, uint8_t select)
 
 long CPebbleSysOps::InvertSelection()
 {
+    CRedrawBatch batch(surface_);
     EachPebble([&](CImElement *p) {
         CAppl::PointerHeart(1);
         if (p->State0() == 0) {
@@ -291,6 +293,7 @@ long CPebbleSysOps::SelectionAnchor(C2iVector &anchor)
 long CPebbleSysOps::PileUpPebbles(uint8_t selectedOnly, uint8_t tell)
 {
     if (!Usable(surface_)) return kErrMemory;
+    CRedrawBatch batch(surface_);
     auto filter = [&](const CElement *p) { return selectedOnly ? p->State0() != 0 : p->State0() != 1; };
     std::vector<CImElement *> pebbles = PebblesOf(surface_);
     CImElement *anchor = nullptr;
@@ -414,6 +417,8 @@ long CPebbleSysOps::SortAndLayOut(int32_t kind, uint8_t reverse)
     });
     if (kind == 0) return kNoErr;
     if (!surface_ || !surface_->Descendency()) return kNoErr;
+    // Three redraws a pebble (shift, restack, move) are painted once when the layout is done.
+    CRedrawBatch batch(surface_);
     CSorting sorting(surface_, 1);
     if (!sorting.IsValid()) return kErrMemory;
     ShiftPriorities(MinPriority(0), 0);
@@ -431,6 +436,7 @@ void SwapPebbleSort(CUndoData *record)
     CPebbleSysOps *ops = OwnerOf(record);
     if (!ops) return;
     int32_t kind = int32_t(record->data[1]);
+    CRedrawBatch batch(ops->Surface());
     uint8_t reverse = uint8_t(record->data[2]);
     record->data[1] = ops->lastSortKind;
     record->data[2] = ops->lastSortReverse;
@@ -488,6 +494,7 @@ long CPebbleSysOps::RecallLayout(int slot)
 {
     if (slot < 0 || slot >= CPebbleInfo::kSlots) return kNoErr;
     const C2Vector size = SizeOf(surface_);
+    CRedrawBatch batch(surface_);
     EachPebble([&](CImElement *p) {
         CPebbleInfo *info = GetPebbleInfo(p);
         if (!info->layoutPresent[slot]) return;

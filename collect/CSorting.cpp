@@ -4,6 +4,7 @@
 #include "collect/CPebbleNet.h"
 #include "collect/FileKinds.h"
 #include "kelvo/core/CMath.h"
+#include "kelvo/ui/CCanvas.h"
 #include "kelvo/ui/CImElement.h"
 #include "os/CFolderWalk.h"
 #include "pixwell/CImLink.h"
@@ -223,6 +224,7 @@ long CSorting::LayOutInRows(const CiRect &R, long p0)
 {
     if (!table_ || table_->Count() == 0) return 0;
     const size_t n = table_->Count();
+    CRedrawBatch batch((*table_)[0]->Parent());
     const int32_t H = (*table_)[0]->Location().Height();
     uint32_t S = 0;
     int32_t M = 0;

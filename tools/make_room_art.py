@@ -539,7 +539,8 @@ def in_room_panels():
         text("prefs title", [4, 12, 22, 240], "Preferences", "dialog label", origin=[0, 13]),
         text("prefs line", [30, 12, 48, 290], "File names follow the pointer: see the main menu", "info text",
              origin=[0, 13])])
-    help_line = text("help", [70, 160, 100, 560], "Drop pictures, movies and shows here, or use the buttons",
+    # Ends short of the import buttons at the top right.
+    help_line = text("help", [70, 130, 100, 490], "Drop pictures, movies and shows here, or use the buttons",
                      "help text", origin=[0, 20])
     return [info, prefs, help_line]
 

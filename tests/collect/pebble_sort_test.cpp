@@ -4,6 +4,7 @@
 
 #include "collect/CSorting.h"
 #include "collect/FileKinds.h"
+#include "kelvo/ui/CScreen.h"
 
 #include <cmath>
 #include <sys/time.h>
@@ -128,6 +129,27 @@ TEST_F(PebbleSort, RowsWrapAtTheBlocksRightEdge)
         EXPECT_EQ(pebbles[i]->Priority(), long(i) + 1);
     }
     EXPECT_GT(rows, 1);
+}
+
+TEST_F(PebbleSort, ALayoutIsPaintedOnceAndLooksAsAFullRepaintOfItsPebbles)
+{
+    std::vector<CImElement *> pebbles = Named({"a.png", "b.png", "c.png", "d.png", "e.png", "f.png"});
+    for (size_t i = 0; i < pebbles.size(); ++i) Place(pebbles[i], int32_t(i) * 5, int32_t(i) * 3, 30, 20);
+    canvas->Repaint(nullptr);
+    const uint64_t before = CScreen::Get().PresentCount();
+    CSorting sorting(surface, 0);
+    sorting.SortByName();
+    ASSERT_EQ(sorting.LayOutInRows(CiRect(0, 0, 480, 640), 1), 0);
+    // Eighteen redraws at once (a priority and a move each) come to the screen as one.
+    EXPECT_EQ(CScreen::Get().PresentCount(), before + 1);
+    const CImage shown = CScreen::Get().Picture();
+    canvas->Repaint(nullptr);
+    const CImage &full = CScreen::Get().Picture();
+    ASSERT_EQ(shown.Width(), full.Width());
+    long differ = 0;
+    for (int32_t y = 0; y < full.Height(); ++y)
+        for (int32_t x = 0; x < full.Width(); ++x) differ += shown.At(x, y) != full.At(x, y);
+    EXPECT_EQ(differ, 0);
 }
 
 } // namespace

@@ -195,6 +195,44 @@ TEST_F(ElementTreeTest, ShowAndHideWithAndWithoutUpdate)
     EXPECT_EQ(OnScreen(205, 105), 0x000000u);
 }
 
+TEST_F(ElementTreeTest, RedrawsGatheredInNestedBatchesArePaintedOnceWhenTheOuterEnds)
+{
+    CElement *a = Box(canvas->RootElement(), "a", 1, 0xFF0000);
+    CElement *b = Box(canvas->RootElement(), "b", 2, 0x0000FF, CiRect(0, 100, 50, 150));
+    canvas->Repaint(nullptr);
+    const uint64_t before = CScreen::Get().PresentCount();
+    {
+        CRedrawBatch outer(a);
+        {
+            CRedrawBatch inner(b);
+            a->SetLocation(CiRect(100, 100, 150, 150), 1);
+            b->SetPriority(0, 1);
+        }
+        // The inner batch ending paints nothing: the moves wait for the outer one.
+        EXPECT_EQ(CScreen::Get().PresentCount(), before);
+        EXPECT_EQ(OnScreen(205, 105), 0xFF0000u);
+        b->SetLocation(CiRect(120, 120, 170, 170), 1);
+        EXPECT_EQ(CScreen::Get().PresentCount(), before);
+    }
+    EXPECT_EQ(CScreen::Get().PresentCount(), before + 1);
+    EXPECT_FALSE(canvas->HasInvalid());
+    // The old places are cleared, and b (now below a) shows only where a does not cover it.
+    EXPECT_EQ(OnScreen(205, 105), 0x000000u);
+    EXPECT_EQ(OnScreen(310, 105), 0x000000u);
+    EXPECT_EQ(OnScreen(325, 225), 0xFF0000u);
+    EXPECT_EQ(OnScreen(365, 265), 0x0000FFu);
+
+    // A batch whose canvas goes while it runs ends quietly.
+    auto other = std::make_unique<CCanvas>(CiRect(0, 0, 50, 50));
+    other->Show(1);
+    CElement *c = Box(other->RootElement(), "c", 1, 0x00FF00);
+    {
+        CRedrawBatch batch(c);
+        c->SetLocation(CiRect(10, 10, 20, 20), 1);
+        other.reset();
+    }
+}
+
 std::vector<std::string> gEntries;
 long EnterA(CCFEntryParms *p) { gEntries.push_back("enter a " + std::to_string(p->Word(3))); return 0; }
 long LeaveA(CCFEntryParms *) { gEntries.push_back("leave a"); return 0; }

@@ -94,6 +94,28 @@ void CCanvas::Invalidate(const CiRect *area)
     invalid_.Union(area ? area->Intersect(all) : all);
 }
 
+void CCanvas::Redraw(const CiRect &area, int now)
+{
+    if ((now || ScreenHeld()) && !gathering_) Repaint(&area);
+    else Invalidate(&area);
+}
+
+void CCanvas::EndGathering()
+{
+    if (gathering_ && --gathering_ == 0) RepaintInvalid();
+}
+
+CRedrawBatch::CRedrawBatch(CElement *within) : canvas_(within ? within->Canvas() : nullptr)
+{
+    if (canvas_) canvas_->BeginGathering();
+}
+
+CRedrawBatch::~CRedrawBatch()
+{
+    // The canvas may have gone with its window while the batch ran.
+    if (canvas_ && CScreen::Get().Contains(canvas_)) canvas_->EndGathering();
+}
+
 void CCanvas::PaintBackground(const CiRect &area)
 {
     uint32_t word = 0xFF000000u | (colour_.Word() & 0xFFFFFF);

@@ -42,6 +42,13 @@ public:
     virtual void Erase(const CiRect *area);
     // Marks the area (null: whole) for the next repaint pass.
     virtual void Invalidate(const CiRect *area);
+    // An element's redraw of an area: repainted at once when asked (or while the screen is held), else
+    // marked for the next pass. While redraws are gathered every redraw is marked, and the last batch to
+    // end repaints the marked area once.
+    void Redraw(const CiRect &area, int now);
+    void BeginGathering() { ++gathering_; }
+    void EndGathering();
+    bool Gathering() const { return gathering_ != 0; }
 
     // Where BlitToScreen and FillToScreen draw: the window itself. Valid while the canvas lives.
     void *DrawingDest() { return this; }
@@ -72,7 +79,21 @@ private:
     std::unique_ptr<CElement> root_;
     CiRect invalid_;
     CiRect unpresented_;
+    uint32_t gathering_ = 0;
     uint8_t shown_ = 0;
+};
+
+// Gathers the redraws made on an element's canvas while it lives, so a loop that moves or restacks many
+// elements paints their area once instead of once an element. The picture at the end is the same.
+class CRedrawBatch {
+public:
+    explicit CRedrawBatch(CElement *within);
+    ~CRedrawBatch();
+    CRedrawBatch(const CRedrawBatch &) = delete;
+    CRedrawBatch &operator=(const CRedrawBatch &) = delete;
+
+private:
+    CCanvas *canvas_ = nullptr;
 };
 
 // Copies the source rectangle of the picture straight onto the canvas's window at dstRect (canvas

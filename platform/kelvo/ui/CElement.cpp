@@ -224,10 +224,7 @@ void CElement::SetLocation(const CiRect &rect, int redraw)
         areas[0].Union(after);
         n = 1;
     }
-    for (int i = 0; i < n; ++i) {
-        if (redraw || canvas->ScreenHeld()) canvas->Repaint(&areas[i]);
-        else canvas->Invalidate(&areas[i]);
-    }
+    for (int i = 0; i < n; ++i) canvas->Redraw(areas[i], redraw);
 }
 
 void CElement::SetLocation(const C2iVector &topLeft, int redraw)
@@ -414,9 +411,7 @@ long CElement::SetVisible(bool on, int update)
     bool chainShown = true;
     for (CElement *a = parent_; a; a = a->parent_) chainShown = chainShown && a->visible_;
     if (canvas && chainShown) {
-        CiRect area = PhLocation();
-        if (update || canvas->ScreenHeld()) canvas->Repaint(&area);
-        else canvas->Invalidate(&area);
+        canvas->Redraw(PhLocation(), update);
     }
     if (parent_) parent_->ChildVisibilityChanged(this, on);
     return kNoErr;
@@ -438,8 +433,7 @@ void CElement::Invalidated(const CiRect &localArea, int update)
     if (!canvas) return;
     CiRect area = Translate(localArea).Intersect(PhLocation());
     if (area.IsEmpty()) return;
-    if (update || canvas->ScreenHeld()) canvas->Repaint(&area);
-    else canvas->Invalidate(&area);
+    canvas->Redraw(area, update);
 }
 
 void CElement::BlitImage(CImage *&out)
