@@ -1,6 +1,8 @@
 // One "Dissolve" frame at 640 x 480 composed by the plug-in and presented to the offscreen screen, as
-// playback draws each step, against a memcpy of the same frame. Goal: at most 3 times the memcpy.
-// Usage: bench_dissolve [SAMPLES]
+// playback draws each step (the output aimed and each step shown through the player's own calls), against
+// a memcpy of the same frame. Goal: at most 3 times the memcpy. It says which way the frames went: drawn
+// on the screen, or into the page picture and copied from there.
+// Usage: bench_dissolve [SAMPLES] [page]   ("page" forces the page-picture way, for comparison)
 #include "BenchStats.h"
 
 #include "engine/studio/CImTransMgr.h"
@@ -9,6 +11,7 @@
 #include "kelvo/backend/CBackend.h"
 #include "kelvo/gfx/PixelRows.h"
 #include "kelvo/ui/CCanvas.h"
+#include "kelvo/ui/CScreenOutput.h"
 
 #include <cstring>
 #include <memory>
@@ -26,8 +29,12 @@ constexpr int kFrames = 200;
 int main(int argc, char **argv)
 {
     const int samples = bench::SampleCount(argc, argv, 21);
+    const bool forcePage = argc > 2 && std::strcmp(argv[2], "page") == 0;
     CBackend::Start(CBackend::Type::Offscreen);
-    auto canvas = std::make_unique<CCanvas>(CiRect(0, 0, kH, kW));
+    // The page centred on the desktop, as the player shows it: its rows are not the screen's rows.
+    const CiRect desk = CBackend::Get()->Desktop();
+    const int32_t top = (desk.Height() - kH) / 2, left = (desk.Width() - kW) / 2;
+    auto canvas = std::make_unique<CCanvas>(CiRect(top, left, top + kH, left + kW));
     canvas->Show(1);
     CImage screen(kW, kH), from(kW, kH), to(kW, kH);
     for (int32_t y = 0; y < kH; ++y)
@@ -37,8 +44,11 @@ int main(int argc, char **argv)
         }
     CImTransMgr mgr;
     CBaseTransition *dissolve = nullptr;
-    if (mgr.LoadPlugInsFrom(bench::ProgramFolder() + "/ornaos/trans") != 0 ||
-        mgr.CreateTransition(&dissolve, &screen, &from, &to, "Dissolve") != 0 || !dissolve) {
+    CScreenOutput output;
+    const bool loaded = mgr.LoadPlugInsFrom(bench::ProgramFolder() + "/ornaos/trans") == 0;
+    CPlayer::AimOutput(output, screen, from, to, canvas->DrawingDest(), C2iVector{0, 0},
+                       !forcePage && mgr.DrawsInPlace("Dissolve"));
+    if (!loaded || mgr.CreateTransition(&dissolve, &output.Picture(), output.From(), output.To(), "Dissolve") != 0 || !dissolve) {
         std::printf("no \"Dissolve\" under ornaos/trans\n");
         return 1;
     }
@@ -50,11 +60,9 @@ int main(int argc, char **argv)
     for (int s = 0; s < samples; ++s) {
         auto t0 = bench::Clock::now();
         for (int i = 0; i < kFrames; ++i) {
-            screen.ResetActiveArea();
             // Steps apart, as playback's clock gives them; never 0 or 1, which are copies.
             dissolve->SetTime(0.05f + 0.9f * float(i % 64) / 64.0f);
-            CPlayer::BlitTransitionUpdates(canvas->DrawingDest(), C2iVector{0, 0}, screen, from, to,
-                                           *dissolve->updates);
+            CPlayer::ShowStep(output, canvas->DrawingDest(), C2iVector{0, 0}, *dissolve->updates);
         }
         auto t1 = bench::Clock::now();
         for (int i = 0; i < kFrames; ++i) {
@@ -68,6 +76,8 @@ int main(int argc, char **argv)
     if (copyTo[1] != 1) std::printf("(the copy was not made)\n");
     std::printf("640 x 480, %d frames a sample, pixel kernels \"%s\", built %s\n", kFrames, PixelRows::Kernel(),
                 VORN_BUILD_FLAGS);
+    std::printf("frames %s\n", output.OnScreen() ? "drawn on the screen, then presented"
+                                                 : "drawn into the page picture, then copied to the screen");
     bench::Print(frame);
     bench::Print(copy);
     bench::PrintRatio("Dissolve frame / memcpy", frame.Median(), copy.Median(), 3.0);

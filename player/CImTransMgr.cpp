@@ -4,6 +4,7 @@
 #include "kelvo/core/ResultCodes.h"
 #include "player/CDLL.h"
 #include "player/PlugInHost.h"
+#include "vorn/plugin/TransNames.h"
 
 #include <algorithm>
 #include <cstring>
@@ -76,10 +77,20 @@ long CImTransMgr::LoadPlugIn(const char *title, const char *file)
     std::memcpy(copy.get(), names, length);
     copy[length] = 0;
 
+    void *inPlaceList = nullptr;
+    if (library->GetProc(inPlaceList, "TransInPlace"))
+        inPlaceList = nullptr;
+
     if (!libraries_.Append(library.get()))
         return kErrMemory;
     library.release();
-    return AddNames(copy.get(), reinterpret_cast<TransConstructorProc>(constructor));
+    const size_t first = names_.Count();
+    const long rc = AddNames(copy.get(), reinterpret_cast<TransConstructorProc>(constructor));
+    const char *inPlace = inPlaceList ? reinterpret_cast<TransListProc>(inPlaceList)() : nullptr;
+    inPlace_.resize(names_.Count(), 0);
+    for (size_t i = first; i < names_.Count(); ++i)
+        inPlace_[i] = TransNameListed(inPlace, names_[i], kListBytes) ? 1 : 0;
+    return rc;
 }
 
 long CImTransMgr::AddNames(const char *list, TransConstructorProc factory)
@@ -120,12 +131,22 @@ long CImTransMgr::FindName(const char *name) const
 long CImTransMgr::CreateTransition(CBaseTransition **out, CImage *output, CImage *from, CImage *to,
                                    const char *name)
 {
-    long index = FindName(name);
-    if (index < 0)
-        index = FindName(FindName(defaultName_) >= 0 ? defaultName_ : fallbackName_);
+    const long index = IndexFor(name);
     if (index < 0)
         return kErrNothing;
     return CreateTransitionAt(out, output, from, to, index);
+}
+
+long CImTransMgr::IndexFor(const char *name) const
+{
+    const long index = FindName(name);
+    return index >= 0 ? index : FindName(FindName(defaultName_) >= 0 ? defaultName_ : fallbackName_);
+}
+
+bool CImTransMgr::DrawsInPlace(const char *name) const
+{
+    const long index = IndexFor(name);
+    return index >= 0 && size_t(index) < inPlace_.size() && inPlace_[size_t(index)] != 0;
 }
 
 long CImTransMgr::CreateTransitionAt(CBaseTransition **out, CImage *output, CImage *from, CImage *to, long index)

@@ -6,7 +6,9 @@
 #include "vorn/plugin/CBaseTransition.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
+#include <vector>
 
 class CImage;
 
@@ -43,18 +45,24 @@ public:
     // 1 for an index out of range, or a factory that makes nothing or an object not valid.
     long CreateTransitionAt(CBaseTransition **out, CImage *output, CImage *from, CImage *to, long index);
     static float ScaledDuration(float base, float speed);
+    // Whether the transition CreateTransition makes for the name may draw straight into the screen: its
+    // library lists it as one that writes exactly the output areas it lists and never reads the output.
+    bool DrawsInPlace(const char *name) const;
 
     const char *DefaultName() const { return defaultName_; }
     const char *FallbackName() const { return fallbackName_; }
 
 private:
     long AddNames(const char *list, TransConstructorProc factory);
+    // The name's index, else the default's, else the fallback's; -1 when none is registered.
+    long IndexFor(const char *name) const;
 
     char defaultName_[kNameBytes] = "Dissolve";
     char fallbackName_[kNameBytes] = "Cut";
     CDynTable<char *> names_;
     CDynTable<CDLL *> libraries_;
     CDynTable<TransConstructorProc> factories_;
+    std::vector<uint8_t> inPlace_;   // one per name
 };
 
 // The text up to the next ';', which is cut there; after the last piece the cursor becomes null.

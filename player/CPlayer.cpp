@@ -7,6 +7,7 @@
 #include "kelvo/gfx/CImage.h"
 #include "kelvo/gfx/CSgStSaver.h"
 #include "kelvo/ui/CCanvas.h"
+#include "kelvo/ui/CScreenOutput.h"
 #include "kelvo/ui/FillSolid.h"
 #include "player/CImTransMgr.h"
 #include "player/CPage.h"
@@ -270,28 +271,40 @@ long CPlayer::RunTransition(CImTransMgr *transitions, CImage *target, const char
     DebugTracef("Showing page %ld.\n", current_);
 
     CBaseTransition *transition = nullptr;
+    // A transition that may draw on the screen gets the page's place there as its output, so that a frame
+    // is written once; any other gets the target itself, as it always has.
+    const bool drawsInPlace = name && transitions && transitions->DrawsInPlace(name);
+    CScreenOutput &output = output_;
+    output.Aim(*target, *oldPicture_, *newPicture_, destination_, C2iVector{offsetX_, offsetY_},
+               drawsInPlace && CAppl::Modality() == 0);
+    CImage *drawn = drawsInPlace ? &output.Picture() : target;
     if (name && std::strcmp(name, kCutName) != 0 && transitions)
-        transitions->CreateTransition(&transition, target, oldPicture_, newPicture_, name);
+        transitions->CreateTransition(&transition, drawn, output.From(), output.To(), name);
     if (transition && transition->valid) {
         DebugTracef("Transition %s.\n", name);
+        long frames = 0, onScreen = 0;
+        auto step = [&](float t) {
+            drawn->ResetActiveArea();
+            ++frames;
+            if (output.OnScreen()) ++onScreen;
+            transition->SetTime(t);
+            BlitTransitionUpdates(drawn, output.From(), output.To(), transition);
+            output.Recheck(CAppl::Modality() == 0);
+        };
         CTimer timer;
-        transition->SetTime(0.0f);
-        BlitTransitionUpdates(target, transition);
+        step(0.0f);
         const float duration = CImTransMgr::ScaledDuration(transition->baseDuration, speed);
         if (std::isfinite(duration) && duration > 0.0f) {
             for (;;) {
                 const int64_t stepStart = timer.DeltaMicroSeconds();
                 if (double(stepStart) * 0.000001 >= double(duration)) break;
-                target->ResetActiveArea();
-                transition->SetTime(float(double(stepStart) * 0.000001 / double(duration)));
-                BlitTransitionUpdates(target, transition);
+                step(float(double(stepStart) * 0.000001 / double(duration)));
                 const int64_t left = stepStart + kStepMicros - timer.DeltaMicroSeconds();
                 if (left > 0) CTimer::SleepMicros(uint64_t(left));
             }
         }
-        target->ResetActiveArea();
-        transition->SetTime(1.0f);
-        BlitTransitionUpdates(target, transition);
+        step(1.0f);
+        DebugTracef("Frames drawn on the screen: %ld of %ld.\n", onScreen, frames);
     }
     // Without a transition object the page changes as "Cut" changes it.
     DeleteAndClear(&transition);
@@ -304,7 +317,7 @@ long CPlayer::RunTransition(CImTransMgr *transitions, CImage *target, const char
     return kNoErr;
 }
 
-void CPlayer::BlitTransitionUpdates(CImage *target, CBaseTransition *transition)
+void CPlayer::BlitTransitionUpdates(CImage *target, CImage *from, CImage *to, CBaseTransition *transition)
 {
     if (!transition || !transition->updates) return;
     CTransUpdateTable &list = *transition->updates;
@@ -313,8 +326,8 @@ void CPlayer::BlitTransitionUpdates(CImage *target, CBaseTransition *transition)
         CImage *source = nullptr;
         switch (e.kind) {
         case STransUpdate::kOutput: source = target; break;
-        case STransUpdate::kFrom: source = oldPicture_; break;
-        case STransUpdate::kTo: source = newPicture_; break;
+        case STransUpdate::kFrom: source = from; break;
+        case STransUpdate::kTo: source = to; break;
         case STransUpdate::kSolid:
             FillSolid(destination_, e.source, offsetX_, offsetY_, uint32_t(e.colour));
             continue;
@@ -380,6 +393,7 @@ long CPlayer::Stop()
         delete newPicture_;
         oldPicture_ = newPicture_ = nullptr;
         cache_.FreeCacheSlots();
+        output_ = CScreenOutput();
         running_ = 0;
     }
     valid = 0;

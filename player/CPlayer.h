@@ -7,6 +7,7 @@
 
 #include "kelvo/core/CBaseObject.h"
 #include "kelvo/core/Geometry.h"
+#include "kelvo/ui/CScreenOutput.h"
 #include "player/CReadAheadCache.h"
 
 #include <cstddef>
@@ -44,7 +45,8 @@ public:
     long Start(CImTransMgr *transitions, CImage *target, long firstPage);
     long RunTransition(CImTransMgr *transitions, CImage *target, const char *name, float speed);
     long AnimatePageText(CImage *target, bool in);
-    void BlitTransitionUpdates(CImage *target, CBaseTransition *transition);
+    // A step's update list: output areas from target, the two pictures' from from and to.
+    void BlitTransitionUpdates(CImage *target, CImage *from, CImage *to, CBaseTransition *transition);
     void BlitPage(CImage *picture);
     void BlitRect(CImage *picture, const STransUpdate &entry);
     // The current page's transition name; 0, or 6 without a current page.
@@ -83,6 +85,8 @@ private:
     CImage *newPicture_ = nullptr;
     int32_t width_ = 0, height_ = 0;
     long pageWaits_ = 0;
+    // The output of the transition running; it may hold opaque copies of the two pictures.
+    CScreenOutput output_;
     CReadAheadCache cache_;
 };
 

@@ -6,6 +6,7 @@
 #include "kelvo/code/CFragment.h"
 #include "kelvo/core/CMemPool.h"
 #include "kelvo/gfx/CImage.h"
+#include "vorn/plugin/TransNames.h"
 
 #include <algorithm>
 #include <cstring>
@@ -62,6 +63,8 @@ long CImTransMgr::LoadPlugIn(const char *title, const char *path) {
     code = library->GetProcedure("Constructor_", factory);
     if (code == kErrNotFound || !factory) return kErrMemory;
     if (code != kNoErr) return code;
+    TransListProc inPlaceList = nullptr;
+    if (library->GetProcedure("TransInPlace_", inPlaceList) != kNoErr) inPlaceList = nullptr;
 
     // The list is outside input: copied with room for the terminating zero, and a null list has no names.
     const char *text = list();
@@ -75,16 +78,20 @@ long CImTransMgr::LoadPlugIn(const char *title, const char *path) {
     library.release();
     if (!text) return kNoErr;
 
+    const size_t first = names_.Count();
     const char *piece = copy.get();
     for (;;) {
         const char *semicolon = std::strchr(piece, ';');
         size_t n = semicolon ? size_t(semicolon - piece) : std::strlen(piece);
         code = AddName(piece, n, factory);
-        if (code != kNoErr) return code;
+        if (code != kNoErr) break;
         if (!semicolon) break;
         piece = semicolon + 1;
     }
-    return kNoErr;
+    const char *inPlace = inPlaceList ? inPlaceList() : nullptr;
+    inPlace_.resize(names_.Count(), 0);
+    for (size_t i = first; i < names_.Count(); ++i) inPlace_[i] = TransNameListed(inPlace, names_[i], kListBytes) ? 1 : 0;
+    return code;
 }
 
 long CImTransMgr::AddName(const char *piece, size_t length, TransConstructorProc factory) {
@@ -113,10 +120,19 @@ long CImTransMgr::FindName(const char *name) const {
 
 long CImTransMgr::CreateTransition(CBaseTransition **out, CImage *output, CImage *from, CImage *to,
                                    const char *name) {
-    long index = FindName(name);
-    if (index == -1) index = FindName(FindName(defaultName) != -1 ? defaultName : fallbackName);
+    const long index = IndexFor(name);
     if (index == -1) return kErrNothing;
     return CreateTransitionAt(out, output, from, to, index);
+}
+
+long CImTransMgr::IndexFor(const char *name) const {
+    const long index = FindName(name);
+    return index != -1 ? index : FindName(FindName(defaultName) != -1 ? defaultName : fallbackName);
+}
+
+bool CImTransMgr::DrawsInPlace(const char *name) const {
+    const long index = IndexFor(name);
+    return index >= 0 && size_t(index) < inPlace_.size() && inPlace_[size_t(index)] != 0;
 }
 
 long CImTransMgr::CreateTransitionAt(CBaseTransition **out, CImage *output, CImage *from, CImage *to,

@@ -5,7 +5,9 @@
 #include "kelvo/core/CDynTable.h"
 #include "vorn/plugin/CBaseTransition.h"
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 class CFragment;
 class CImage;
@@ -37,6 +39,10 @@ public:
     long CreateTransition(CBaseTransition **out, CImage *output, CImage *from, CImage *to, const char *name);
     long CreateTransitionAt(CBaseTransition **out, CImage *output, CImage *from, CImage *to, long index);
 
+    // Whether the transition CreateTransition makes for the name may draw straight into the screen: its
+    // library lists it as one that writes exactly the output areas it lists and never reads the output.
+    bool DrawsInPlace(const char *name) const;
+
     // Speed 1 gives half the base, 0.5 gives 1.25 times, 0 twice.
     static float ScaledDuration(float baseDuration, float speed);
 
@@ -44,6 +50,8 @@ public:
     char fallbackName[kNameBytes] = "Cut";
 
 private:
+    // The name's index, else the default's, else the fallback's; -1 when none is there.
+    long IndexFor(const char *name) const;
     // Name and factory go in together or not at all, so entry i always creates transition i.
     long AddName(const char *piece, size_t length, TransConstructorProc factory);
 
@@ -51,4 +59,5 @@ private:
     CDynTable<CImage *> images_;
     CDynTable<CFragment *> fragments_;
     CDynTable<TransConstructorProc> factories_;
+    std::vector<uint8_t> inPlace_;   // one per name
 };

@@ -15,6 +15,7 @@
 #include "kelvo/gfx/CImage.h"
 #include "kelvo/ui/CCanvas.h"
 #include "kelvo/ui/CElement.h"
+#include "kelvo/ui/CScreenOutput.h"
 #include "vorn/plugin/CBaseTransition.h"
 
 #include <algorithm>
@@ -100,6 +101,7 @@ long CPlayer::Play(CImTransMgr *mgr, CImage *screen, CElement *output, long star
     output_ = output;
     errorCode_ = 0;
     errorPage_ = -1;
+    framesOnScreen_ = framesDrawn_ = 0;
 
     bool running = false;
     const long result = Start(mgr, screen, startPage, running);
@@ -113,6 +115,7 @@ long CPlayer::Play(CImTransMgr *mgr, CImage *screen, CElement *output, long star
     baton_.reset();
     bufferA_.reset();
     bufferB_.reset();
+    transitionOutput_.reset();
     return result;
 }
 
@@ -443,9 +446,15 @@ long CPlayer::RunTransition(CImTransMgr *mgr, CImage *screen)
 
     CBaseTransition *transition = nullptr;
     long err = kErrNothing;
+    // A transition that may not draw on the screen gets the screen picture itself, as it always has.
+    const bool inPlace = mgr && mgr->DrawsInPlace(transitionName_);
+    if (!transitionOutput_) transitionOutput_ = std::make_unique<CScreenOutput>();
+    CScreenOutput &output = *transitionOutput_;
+    AimOutput(output, *screen, *bufferA_, *bufferB_, drawingDest_, position_, inPlace);
     if (mgr) {
         CMemPool::Data()->Select();
-        err = mgr->CreateTransition(&transition, screen, bufferA_.get(), bufferB_.get(), transitionName_);
+        err = mgr->CreateTransition(&transition, inPlace ? &output.Picture() : screen, output.From(), output.To(),
+                                    transitionName_);
         CMemPool::Deselect();
     }
     if (err != kNoErr || !transition) {
@@ -456,13 +465,27 @@ long CPlayer::RunTransition(CImTransMgr *mgr, CImage *screen)
 
     const float duration = CImTransMgr::ScaledDuration(transition->baseDuration, transitionSpeed_);
     StepTransition(*transition, duration, [&] {
-        if (transition->updates)
-            BlitTransitionUpdates(drawingDest_, position_, *screen, *bufferA_, *bufferB_, *transition->updates);
+        ++framesDrawn_;
+        if (output.OnScreen()) ++framesOnScreen_;
+        if (transition->updates) ShowStep(output, drawingDest_, position_, *transition->updates);
         screen->ResetActiveArea();
     });
     PlainChange(screen);
     DeleteAndClear(&transition);
     return kNoErr;
+}
+
+void CPlayer::AimOutput(CScreenOutput &output, CImage &screen, CImage &from, CImage &to, void *dest, C2iVector position,
+                        bool drawsInPlace)
+{
+    output.Aim(screen, from, to, dest, position, drawsInPlace && CAppl::Modality() == 0);
+}
+
+void CPlayer::ShowStep(CScreenOutput &output, void *dest, C2iVector position, const CTransUpdateTable &updates)
+{
+    BlitTransitionUpdates(dest, position, output.Picture(), *output.From(), *output.To(), updates);
+    output.Picture().ResetActiveArea();
+    output.Recheck(CAppl::Modality() == 0);
 }
 
 void CPlayer::BlitScreen(CImage *screen)

@@ -23,6 +23,7 @@ class CElement;
 class CImage;
 class CImTransMgr;
 class CPage;
+class CScreenOutput;
 class CShow;
 
 // What playback asks of the program around it: the playback shortcuts panel, whether it exists, showing
@@ -73,11 +74,22 @@ public:
     // fills, each clipped to its picture and to the screen placed at position; an unknown kind ends it.
     static void BlitTransitionUpdates(void *dest, C2iVector position, const CImage &screen, const CImage &from,
                                       const CImage &to, const CTransUpdateTable &updates);
+    // A transition's output between from and to: the screen itself where the page is shown at position on
+    // dest, when the transition may draw there (drawsInPlace) and no modal dialog is up, so that a frame is
+    // written once; the screen picture (the page) otherwise. The transition is then made with the output's
+    // Picture(), From() and To().
+    static void AimOutput(CScreenOutput &output, CImage &screen, CImage &from, CImage &to, void *dest,
+                          C2iVector position, bool drawsInPlace);
+    // One step's drawing: the update list brought to the window, then the output checked for the next step.
+    static void ShowStep(CScreenOutput &output, void *dest, C2iVector position, const CTransUpdateTable &updates);
 
     // What tests and the key table read.
     uint8_t ClickToAdvance() const { return clickToAdvance_; }
     uint8_t Paused() const { return pause_; }
     float DelayAdjustment() const { return delayAdjustment_; }
+    // Transition frames drawn straight on the screen, and all of them, since Play began.
+    long FramesOnScreen() const { return framesOnScreen_; }
+    long FramesDrawn() const { return framesDrawn_; }
 
 private:
     long Start(CImTransMgr *mgr, CImage *screen, long startPage, bool &done);
@@ -131,6 +143,8 @@ private:
     CElement *output_ = nullptr;
     long errorCode_ = 0;
     long errorPage_ = -1;
+    long framesOnScreen_ = 0, framesDrawn_ = 0;
+    std::unique_ptr<CScreenOutput> transitionOutput_;
     std::unique_ptr<CPlaybackBaton> baton_;
 };
 

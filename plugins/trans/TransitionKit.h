@@ -33,8 +33,7 @@ protected:
     void CopyRows(const CImage &source, int32_t top, int32_t bottom, int32_t left, int32_t right) {
         if (&source == output || right <= left) return;
         for (int32_t y = top; y < bottom; ++y)
-            std::memcpy(&output->At(left, y), source.Pixels() + size_t(y) * size_t(source.Width()) + size_t(left),
-                        size_t(right - left) * 4);
+            std::memcpy(&output->At(left, y), source.Row(y) + left, size_t(right - left) * 4);
     }
     void CopyWhole(const CImage &source) { CopyRows(source, 0, height_, 0, width_); }
 

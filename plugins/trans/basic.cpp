@@ -32,7 +32,7 @@ public:
 private:
     void Blend(uint32_t w) {
         const int32_t width = width_, height = height_;
-        const size_t fs = size_t(from->Width()), ts = size_t(to->Width()), os = size_t(output->Width());
+        const size_t fs = size_t(from->Stride()), ts = size_t(to->Stride()), os = size_t(output->Stride());
         const uint32_t *a = from->Pixels(), *b = to->Pixels();
         uint32_t *o = output->Pixels();
         // Three pictures of the blended width lie as one run of rows: blended in one call.
@@ -49,6 +49,8 @@ private:
 VORN_DEFINE_PLUGIN_CHECK()
 
 VORN_PLUGIN_EXPORT const char *VORN_TRANS_LIST() { return "Cut;Dissolve"; }
+// Both write every pixel of what they list, nothing else, and never read the output.
+VORN_PLUGIN_EXPORT const char *VORN_TRANS_IN_PLACE() { return "Cut;Dissolve"; }
 
 VORN_PLUGIN_EXPORT CBaseTransition *VORN_CONSTRUCTOR(char *name, CImage *output, CImage *from, CImage *to) {
     if (!name) return nullptr;

@@ -8,6 +8,9 @@
 #include "kelvo/core/ResultCodes.h"
 #include "kelvo/ui/CMapElement.h"
 #include "engine/studio/CPlayer.h"
+#include "engine/common/GlobalObjects.h"
+#include "engine/studio/CImTransMgr.h"
+#include "kelvo/ui/CScreenOutput.h"
 
 #include <SDL.h>
 #include <sys/resource.h>
@@ -171,6 +174,33 @@ TEST_F(PlayFromSeq, TheShowStartsAtTheCurrentSlideEvenWhenEarlierOnesAreLeftOut)
         EXPECT_EQ(colours.front(), c.first);
         CPlatform::FlushQueue();
     }
+}
+
+// The page sits inside the main window, away from its corner: the "Dissolve" between two slides is drawn
+// straight on the screen there, and the pages still come in order.
+TEST_F(PlayFromSeq, DissolveIsDrawnOnTheScreenWhereThePageSitsInTheWindow)
+{
+    // A desktop the window's size, as the program has it.
+    CBackend::Stop();
+    setenv("VORN_DESKTOP", "1024x768", 1);
+    CBackend::Start(CBackend::Type::Offscreen);
+    unsetenv("VORN_DESKTOP");
+    COffscreenBackend::Running()->SetPollStep(1000);
+    CImTransMgr mgr;
+    ASSERT_EQ(mgr.LoadPlugInsFrom(std::string(VORN_BUILD_DIR) + "/ornaos/trans"), 0);
+    SetImTransMgr(&mgr);
+    Picture(0, 0xFF0000);
+    Picture(1, 0x00FF00);
+    for (long slot : {0L, 1L}) std::strcpy(strip->SlideAt(slot)->transitionName, "Dissolve");
+    script = [&] { if (blackout->Visible()) COffscreenBackend::Running()->InjectKey(kVkRight, 0); };
+    const uint64_t before = CScreenOutput::StepsOnScreen();
+    EXPECT_EQ(PlayShow(0, 0), 0);
+    SetImTransMgr(nullptr);
+    EXPECT_GT(CScreenOutput::StepsOnScreen() - before, 2u);
+    ASSERT_GE(colours.size(), 2u);
+    EXPECT_EQ(colours[0], 0xFF0000u);
+    EXPECT_EQ(colours.back(), 0x00FF00u);
+    CPlatform::FlushQueue();
 }
 
 double ProcessCpuSeconds()

@@ -12,6 +12,7 @@
 #include "kelvo/ui/CCanvas.h"
 #include "kelvo/ui/CCoElement.h"
 #include "kelvo/ui/CImElement.h"
+#include "kelvo/ui/CScreenOutput.h"
 
 #include <gtest/gtest.h>
 
@@ -109,6 +110,21 @@ TEST(PlaybackScreenshot, DissolveFramesAtTheStartMiddleAndEnd)
             ASSERT_EQ(w, 640);
             ASSERT_EQ(h, 480);
             EXPECT_EQ(SavePng((out / names[i]).string(), frames[i].data(), w, h, w * 4), 0);
+        }
+        DeleteAndClear(&dissolve);
+        // Drawn straight on the screen, as playback draws it, the window shows the same frames.
+        CScreenOutput output;
+        CPlayer::AimOutput(output, screen, from, to, canvas.DrawingDest(), C2iVector{0, 0}, mgr.DrawsInPlace("Dissolve"));
+        ASSERT_TRUE(output.OnScreen());
+        ASSERT_EQ(mgr.CreateTransition(&dissolve, &output.Picture(), output.From(), output.To(), "Dissolve"), 0);
+        for (int i = 0; i < 3; ++i) {
+            dissolve->SetTime(times[i]);
+            CPlayer::ShowStep(output, canvas.DrawingDest(), C2iVector{0, 0}, *dissolve->updates);
+            sdl->Pump();
+            std::vector<uint32_t> frame;
+            int32_t w = 0, h = 0;
+            ASSERT_TRUE(sdl->ReadBack(frame, w, h));
+            EXPECT_TRUE(frame == frames[i]) << "frame " << i << " on the screen";
         }
         DeleteAndClear(&dissolve);
         const size_t at = size_t(240) * 640 + 600;   // bright in both pictures

@@ -264,3 +264,90 @@ TEST(Image, NavigatorGivesRowsOrNine)
 }
 
 } // namespace
+
+namespace {
+
+// A 4 x 3 view over the part of a 10 x 8 picture from (3, 2): rows 10 pixels apart.
+struct ViewFixture {
+    CImage whole = Numbered(10, 8);
+    CImage view;
+    ViewFixture() { EXPECT_TRUE(view.View(&whole.At(3, 2), 4, 3, whole.Stride())); }
+};
+
+}  // namespace
+
+TEST(ImageView, ReadsAndWritesTheRowsItLiesOverAndNothingElse)
+{
+    ViewFixture f;
+    const CImage before = f.whole;
+    ASSERT_TRUE(f.view.IsView());
+    EXPECT_EQ(f.view.Width(), 4);
+    EXPECT_EQ(f.view.Height(), 3);
+    EXPECT_EQ(f.view.StrideBytes(), 40);
+    EXPECT_EQ(f.view.At(0, 0), before.At(3, 2));
+    EXPECT_EQ(f.view.At(3, 2), before.At(6, 4));
+
+    // A fill, a blend, a blur and a copy into the view land inside it only.
+    f.view.SetIVs(CImVector(255, 1, 2, 3));
+    CImage over(4, 3);
+    over.SetIVs(CImVector(128, 200, 0, 0));
+    f.view.BlendIVs(over);
+    f.view.BlurIVsRGB(1, 1);
+    for (int32_t y = 0; y < 8; ++y)
+        for (int32_t x = 0; x < 10; ++x) {
+            const bool inside = x >= 3 && x < 7 && y >= 2 && y < 5;
+            if (inside) EXPECT_EQ(f.whole.At(x, y), f.view.At(x - 3, y - 2)) << x << "," << y;
+            else EXPECT_EQ(f.whole.At(x, y), before.At(x, y)) << x << "," << y;
+        }
+    const uint32_t mixed = f.view.At(1, 1);
+    EXPECT_EQ(mixed >> 24, 255u);
+    EXPECT_GT((mixed >> 16) & 255u, 90u);
+
+    // A copy out of the view takes its rows, not the next pixels of the picture.
+    CImage out(4, 3);
+    out.CopyIVs(f.view);
+    for (int32_t y = 0; y < 3; ++y)
+        for (int32_t x = 0; x < 4; ++x) EXPECT_EQ(out.At(x, y), f.whole.At(x + 3, y + 2));
+}
+
+TEST(ImageView, CopiesOwnTheirPixelsAndResizeEndsTheView)
+{
+    ViewFixture f;
+    CImage copy = f.view;
+    EXPECT_FALSE(copy.IsView());
+    EXPECT_EQ(copy.Stride(), 4);
+    EXPECT_EQ(copy.At(2, 1), f.whole.At(5, 3));
+    copy.SetIVs(0);
+    EXPECT_EQ(f.whole.At(5, 3), Numbered(10, 8).At(5, 3));
+
+    CImage moved = std::move(f.view);
+    EXPECT_TRUE(moved.IsView());
+    EXPECT_EQ(&moved.At(0, 0), &f.whole.At(3, 2));
+
+    ASSERT_EQ(moved.Resize(2, 2), kNoErr);
+    EXPECT_FALSE(moved.IsView());
+    moved.SetIVs(0);
+    EXPECT_EQ(f.whole.At(3, 2), Numbered(10, 8).At(3, 2));
+
+    // A view cannot be narrower in its stride than its width, and the codec refuses rows apart.
+    CImage bad;
+    EXPECT_FALSE(bad.View(&f.whole.At(0, 0), 5, 2, 4));
+    EXPECT_FALSE(bad.IsView());
+    ViewFixture g;
+    unsigned char stream[256];
+    unsigned long length = 0;
+    EXPECT_NE(CImage::ARLECompress(&g.view, stream, length), kNoErr);
+}
+
+TEST(ImageView, OpaqueOnlyWhenEveryAlphaIs255)
+{
+    ViewFixture f;
+    EXPECT_TRUE(f.view.IsOpaque());
+    // Outside the view does not count; one pixel inside does.
+    f.whole.At(9, 7) = 0x00FFFFFFu;
+    EXPECT_TRUE(f.view.IsOpaque());
+    EXPECT_FALSE(f.whole.IsOpaque());
+    f.whole.At(6, 4) = 0xFEFFFFFFu;
+    EXPECT_FALSE(f.view.IsOpaque());
+    EXPECT_TRUE(CImage().IsOpaque());
+}

@@ -207,6 +207,33 @@ TEST_F(PlaybackRunTest, ThreeFramesOfAShowAreSavedAsPictures)
     EXPECT_NE(frames[1], frames[2]);
 }
 
+// Each transition's frames, drawn straight on the screen and all of them, as the trace tells them.
+std::vector<std::pair<int, int>> TransitionFrames(const std::string &err)
+{
+    std::vector<std::pair<int, int>> frames;
+    std::regex line("vorn: trace: Frames drawn on the screen: (\\d+) of (\\d+)\\.");
+    for (auto it = std::sregex_iterator(err.begin(), err.end(), line); it != std::sregex_iterator(); ++it)
+        frames.emplace_back(std::stoi((*it)[1]), std::stoi((*it)[2]));
+    return frames;
+}
+
+TEST_F(PlaybackRunTest, DissolveIsDrawnOnTheScreenAndRippleThroughThePage)
+{
+    for (const char *name : {"Dissolve", "Ripple"}) {
+        SCOPED_TRACE(name);
+        const bool onScreen = std::string(name) == "Dissolve";
+        Run run = Play(WriteShow("Change.sas", 3, false, 5.0f, true, false, name),
+                       Keys({"key right", "key right"}) + "quit\n");
+        EXPECT_EQ(run.Shown(), (std::vector<int>{0, 1, 2})) << run.err;
+        const auto frames = TransitionFrames(run.err);
+        ASSERT_EQ(frames.size(), 2u) << run.err;
+        for (const auto &[drawnOnScreen, all] : frames) {
+            EXPECT_GT(all, 2);
+            EXPECT_EQ(drawnOnScreen, onScreen ? all : 0) << run.err;
+        }
+    }
+}
+
 // The libraries a run mapped, as the program says them under VORN_START_TRACE.
 std::vector<std::string> Loaded(const std::string &err)
 {

@@ -6,13 +6,20 @@
 
 #if defined(VORN_PLUGIN_PLAYER)
 #define VORN_TRANS_LIST TransList
+#define VORN_TRANS_IN_PLACE TransInPlace
 #define VORN_ANIM_LIST AnimList
 #define VORN_CONSTRUCTOR Constructor
 #else
 #define VORN_TRANS_LIST TransList_
+#define VORN_TRANS_IN_PLACE TransInPlace_
 #define VORN_ANIM_LIST AnimList_
 #define VORN_CONSTRUCTOR Constructor_
 #endif
+
+// VORN_TRANS_IN_PLACE, exported or not, names those of the library's transitions whose SetTime lists
+// only output areas, each with its source equal to its destination, writes every pixel of them and
+// nothing else, and never reads the output. The hosts may then hand such a transition the screen itself
+// as its output picture: a view whose rows lie Stride() pixels apart, not Width().
 
 #define VORN_PLUGIN_EXPORT extern "C" __attribute__((visibility("default")))
 

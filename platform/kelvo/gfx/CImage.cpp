@@ -10,10 +10,7 @@
 
 namespace {
 
-inline const uint32_t *PixelAt(const CImage &img, int32_t x, int32_t y)
-{
-    return img.Pixels() + size_t(y) * size_t(img.Width()) + size_t(x);
-}
+inline const uint32_t *PixelAt(const CImage &img, int32_t x, int32_t y) { return img.Row(y) + x; }
 
 inline uint32_t Chan(uint32_t p, int shift) { return (p >> shift) & 0xffu; }
 
@@ -91,7 +88,7 @@ void BoxBlur(CImage &img, const CiRect &a, int32_t rx, int32_t ry, uint32_t lane
 {
     if (a.IsEmpty()) return;
     std::vector<uint32_t> tmp;
-    const std::ptrdiff_t rowStep = img.Width();
+    const std::ptrdiff_t rowStep = img.Stride();
     if (rx > 0)
         for (int32_t y = a.top; y < a.bottom; ++y) BoxLine(&img.At(a.left, y), a.Width(), 1, rx, laneMask, tmp);
     if (ry > 0)
@@ -180,11 +177,81 @@ CImage::CImage(int32_t width, int32_t height)
     if (Resize(width, height) == kNoErr) valid = 1;
 }
 
+CImage::CImage(const CImage &other)
+    : CSpoolMem(other), origin(other.origin), usesAlpha(other.usesAlpha), width_(other.width_), height_(other.height_),
+      stride_(other.width_), active_(other.active_)
+{
+    pixels_.resize(size_t(width_) * size_t(height_));
+    base_ = pixels_.data();
+    for (int32_t y = 0; y < height_; ++y) std::memcpy(Row(y), other.Row(y), size_t(width_) * 4);
+}
+
+CImage &CImage::operator=(const CImage &other)
+{
+    if (this != &other) *this = CImage(other);
+    return *this;
+}
+
+CImage::CImage(CImage &&other) noexcept
+    : CSpoolMem(other), origin(other.origin), usesAlpha(other.usesAlpha), width_(other.width_), height_(other.height_),
+      stride_(other.stride_), pixels_(std::move(other.pixels_)), base_(other.base_), view_(other.view_),
+      active_(other.active_)
+{
+    other.width_ = other.height_ = other.stride_ = 0;
+    other.base_ = nullptr;
+    other.view_ = false;
+    other.active_ = CiRect();
+}
+
+CImage &CImage::operator=(CImage &&other) noexcept
+{
+    if (this == &other) return *this;
+    CSpoolMem::operator=(other);
+    origin = other.origin;
+    usesAlpha = other.usesAlpha;
+    width_ = other.width_;
+    height_ = other.height_;
+    stride_ = other.stride_;
+    pixels_ = std::move(other.pixels_);
+    base_ = other.base_;
+    view_ = other.view_;
+    active_ = other.active_;
+    other.width_ = other.height_ = other.stride_ = 0;
+    other.pixels_.clear();
+    other.base_ = nullptr;
+    other.view_ = false;
+    other.active_ = CiRect();
+    return *this;
+}
+
 void CImage::SetSize(int32_t width, int32_t height)
 {
     width_ = width;
     height_ = height;
     active_ = TotalArea();
+}
+
+bool CImage::View(uint32_t *first, int32_t width, int32_t height, int32_t stride)
+{
+    if (width < 0 || height < 0 || stride < width || (!first && width > 0 && height > 0)) return false;
+    std::vector<uint32_t>().swap(pixels_);
+    base_ = first;
+    stride_ = stride;
+    view_ = true;
+    valid = 1;
+    SetSize(width, height);
+    return true;
+}
+
+bool CImage::IsOpaque() const
+{
+    for (int32_t y = 0; y < height_; ++y) {
+        const uint32_t *row = Row(y);
+        uint32_t all = 0xFF000000u;
+        for (int32_t x = 0; x < width_; ++x) all &= row[x];
+        if (all != 0xFF000000u) return false;
+    }
+    return true;
 }
 
 long CImage::Resize(int32_t width, int32_t height, int, int, int)
@@ -196,6 +263,9 @@ long CImage::Resize(int32_t width, int32_t height, int, int, int)
     } catch (const std::bad_alloc &) {
         return KelvoSetError_(kErrMemory);
     }
+    base_ = pixels_.data();
+    stride_ = width;
+    view_ = false;
     SetSize(width, height);
     return kNoErr;
 }
@@ -367,7 +437,7 @@ long CImage::BlurIVsRGB(int32_t rx, int32_t ry, int32_t)
 
 long CImage::MakeShadow(const CImage &glyph, const CShadowData &shadow)
 {
-    std::fill(pixels_.begin(), pixels_.end(), 0u);
+    for (int32_t y = 0; y < height_; ++y) std::fill(Row(y), Row(y) + width_, 0u);
     for (int32_t y = 0; y < glyph.Height(); ++y) {
         int32_t ty = y + shadow.offsetY;
         if (ty < 0 || ty >= height_) continue;
@@ -385,7 +455,8 @@ long CImage::MakeShadow(const CImage &glyph, const CShadowData &shadow)
     float op = std::clamp(shadow.opacity, 0.0f, 1.0f);
     if (!(op >= 0.0f)) op = 0.0f;
     const uint32_t k = uint32_t(std::lround(op * 255.0f));
-    for (uint32_t &p : pixels_) p = (((p >> 24) * k + 127u) / 255u) << 24;
+    for (int32_t y = 0; y < height_; ++y)
+        for (uint32_t *p = Row(y), *end = p + width_; p != end; ++p) *p = (((*p >> 24) * k + 127u) / 255u) << 24;
     usesAlpha = true;
     return kNoErr;
 }
@@ -407,7 +478,7 @@ uint64_t CImage::ArleMostPixels(uint64_t streamLength)
 long CImage::ARLECompress(const CImage *picture, unsigned char *out, unsigned long &length)
 {
     length = 0;
-    if (!picture || !out || !picture->IsValid()) return KelvoSetError_(kErrBadData);
+    if (!picture || !out || !picture->IsValid() || !picture->Contiguous()) return KelvoSetError_(kErrBadData);
     const uint32_t *px = picture->Pixels();
     const size_t n = size_t(picture->Width()) * size_t(picture->Height());
     unsigned char *o = out;
@@ -447,7 +518,8 @@ long CImage::ARLEExpand(CImage *picture, const unsigned char *in)
 
 long CImage::ARLEExpand(CImage *picture, const unsigned char *in, unsigned long inLength)
 {
-    if (!picture || !in || !picture->IsValid() || inLength < kArleHeader) return KelvoSetError_(kErrBadData);
+    if (!picture || !in || !picture->IsValid() || !picture->Contiguous() || inLength < kArleHeader)
+        return KelvoSetError_(kErrBadData);
     if (std::memcmp(in, kArleMagic, 4) != 0 || ReadBE32(in + 4) != uint32_t(picture->Width()) ||
         ReadBE32(in + 8) != uint32_t(picture->Height()))
         return KelvoSetError_(kErrBadData);

@@ -1,5 +1,8 @@
 // A picture of 32-bit pixels 0xAARRGGBB (byte 0 blue, byte 3 alpha), with an origin and an active area.
 //
+// A picture owns its pixels, rows one after the other, unless it is a view over another's rows (View):
+// then rows lie StrideBytes() apart and the pixels belong to someone else, who keeps them alive.
+//
 // The ...IVs operations work inside the active area. When a picture is copied or blended into another,
 // the source's origin says where the source's (0, 0) lands in the destination.
 #pragma once
@@ -58,19 +61,38 @@ public:
     CImage(int32_t width, int32_t height);
     CImage(int32_t width, int32_t height, CSpoolSys *spool) : CImage(width, height) { (void)spool; }
     explicit CImage(const CImCreation &creation) : CImage(creation.width, creation.height) {}
+    // A copy owns its pixels, even of a view.
+    CImage(const CImage &other);
+    CImage &operator=(const CImage &other);
+    CImage(CImage &&other) noexcept;
+    CImage &operator=(CImage &&other) noexcept;
+    ~CImage() override = default;
     // Pictures above this many pixels are never made.
     static constexpr uint64_t kMaxPixels = 1ull << 28;
 
     int32_t Width() const { return width_; }
     int32_t Height() const { return height_; }
-    uint32_t *Pixels() { return pixels_.data(); }
-    const uint32_t *Pixels() const { return pixels_.data(); }
-    int32_t StrideBytes() const { return width_ * 4; }
-    uint32_t &At(int32_t x, int32_t y) { return pixels_[size_t(y) * size_t(width_) + size_t(x)]; }
-    uint32_t At(int32_t x, int32_t y) const { return pixels_[size_t(y) * size_t(width_) + size_t(x)]; }
+    // The first pixel of the first row.
+    uint32_t *Pixels() { return base_; }
+    const uint32_t *Pixels() const { return base_; }
+    int32_t StrideBytes() const { return stride_ * 4; }
+    // Pixels from one row to the next.
+    int32_t Stride() const { return stride_; }
+    uint32_t *Row(int32_t y) { return base_ + size_t(y) * size_t(stride_); }
+    const uint32_t *Row(int32_t y) const { return base_ + size_t(y) * size_t(stride_); }
+    uint32_t &At(int32_t x, int32_t y) { return Row(y)[x]; }
+    uint32_t At(int32_t x, int32_t y) const { return Row(y)[x]; }
 
-    // A new size; the contents are not kept. 9 when the pixels cannot be had.
+    // A new size; the contents are not kept, and a view owns its pixels from then on. 9 when the pixels
+    // cannot be had.
     long Resize(int32_t width, int32_t height, int a = 0, int b = 0, int c = 0);
+    // Makes this picture a view over width x height pixels from first, rows stride pixels apart; its own
+    // pixels are freed, the origin is kept and the active area is the whole view. False (and nothing
+    // changed) for a negative size or a stride below the width.
+    bool View(uint32_t *first, int32_t width, int32_t height, int32_t stride);
+    // A view over the whole of another picture.
+    bool View(CImage &other) { return View(other.Pixels(), other.Width(), other.Height(), other.Stride()); }
+    bool IsView() const { return view_; }
 
     C2iVector origin;
     void SetOrigin(int32_t x, int32_t y) { origin = {x, y}; }
@@ -82,6 +104,8 @@ public:
 
     // Drawn by its alpha byte when set, opaque otherwise.
     bool usesAlpha = false;
+    // Every pixel's alpha byte is 255.
+    bool IsOpaque() const;
 
     void SetIVs(const CImVector &colour);
     void SetIVs(int zero);                 // 0 sets all four bytes to 0
@@ -107,7 +131,7 @@ public:
 
     // The run-length codec of glyph and shadow lists (docs/formats/pictures.md). Compress writes at most
     // ArleBound(w, h) bytes and sets length; Expand fills a picture already of the stored size, 2 for a bad
-    // stream. The form without a length trusts the stream to be whole.
+    // stream or a view. The form without a length trusts the stream to be whole.
     static unsigned long ArleBound(int32_t width, int32_t height);
     // The most pixels a stream of that many bytes can fill, so a reader can refuse a size it cannot hold.
     static uint64_t ArleMostPixels(uint64_t streamLength);
@@ -118,8 +142,13 @@ public:
 private:
     void SetSize(int32_t width, int32_t height);
 
-    int32_t width_ = 0, height_ = 0;
+    // Rows contiguous when the picture owns its pixels.
+    bool Contiguous() const { return stride_ == width_ || height_ <= 1; }
+
+    int32_t width_ = 0, height_ = 0, stride_ = 0;
     std::vector<uint32_t> pixels_;
+    uint32_t *base_ = nullptr;   // pixels_.data(), or a view's first pixel
+    bool view_ = false;
     CiRect active_;
 };
 

@@ -193,9 +193,11 @@ void BlitToScreen(void *dest, const CImage &image, const CiRect &srcRect, const 
     if (onc.IsEmpty()) return;
     int32_t dx = s.left - d.left + dc.left - on.left, dy = s.top - d.top + dc.top - on.top;
     const size_t n = size_t(onc.Width());
-    for (int32_t y = onc.top; y < onc.bottom; ++y)
-        PixelRows::CopyOpaque(image.Pixels() + size_t(y + dy) * size_t(image.Width()) + size_t(onc.left + dx),
-                              &pic.At(onc.left, y), n);
+    // A view over this very place of the screen picture (a transition drawn there) is shown as it stands.
+    const bool inPlace = image.Row(onc.top + dy) + onc.left + dx == &pic.At(onc.left, onc.top) && image.Stride() == pic.Stride();
+    if (!inPlace)
+        for (int32_t y = onc.top; y < onc.bottom; ++y)
+            PixelRows::CopyOpaque(image.Row(y + dy) + onc.left + dx, &pic.At(onc.left, y), n);
     onc.Offset(desk.left, desk.top);
     screen.PresentOnly(onc);
 }

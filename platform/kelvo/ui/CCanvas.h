@@ -97,7 +97,8 @@ private:
 };
 
 // Copies the source rectangle of the picture straight onto the canvas's window at dstRect (canvas
-// co-ordinates, same size; the smaller extent wins), past the back buffer, and presents it at once.
+// co-ordinates, same size; the smaller extent wins), past the back buffer, and presents it at once. A
+// picture that is a view over that very place of the screen picture is only presented.
 void BlitToScreen(void *dest, const CImage &image, const CiRect &srcRect, const CiRect &dstRect);
 // Fills a rectangle (canvas co-ordinates) of the window with an opaque colour (0x00RRGGBB) at once.
 void FillToScreen(void *dest, const CiRect &rect, uint32_t rgb);

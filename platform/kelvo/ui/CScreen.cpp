@@ -90,7 +90,7 @@ void CScreen::ComposeAndPresent(const CiRect &desktopArea)
         for (int32_t by = onBack.top; by < onBack.bottom; ++by) {
             const int32_t x = onBack.left + c->Destination().left - pictureDesk_.left;
             const int32_t y = by + c->Destination().top - pictureDesk_.top;
-            PixelRows::CopyOpaque(back.Pixels() + size_t(by) * size_t(back.Width()) + size_t(onBack.left), &pic.At(x, y), size_t(onBack.Width()));
+            PixelRows::CopyOpaque(back.Row(by) + onBack.left, &pic.At(x, y), size_t(onBack.Width()));
         }
     }
     PresentOnly(area);
@@ -105,6 +105,6 @@ void CScreen::PresentOnly(const CiRect &desktopArea)
     ++presents_;
     if (CBackend *b = CBackend::Get()) {
         area.Offset(-pictureDesk_.left, -pictureDesk_.top);
-        b->Present(pic.Pixels(), pic.Width(), pic.Height(), pic.Width(), area);
+        b->Present(pic.Pixels(), pic.Width(), pic.Height(), pic.Stride(), area);
     }
 }
