@@ -272,14 +272,17 @@ long CPlayer::RunTransition(CImTransMgr *transitions, CImage *target, const char
 
     CBaseTransition *transition = nullptr;
     // A transition that may draw on the screen gets the page's place there as its output, so that a frame
-    // is written once; any other gets the target itself, as it always has.
-    const bool drawsInPlace = name && transitions && transitions->DrawsInPlace(name);
+    // is written once; any other gets the target itself, as it always has. "Cut" makes none, so nothing
+    // is aimed (aiming may copy both pictures).
+    const bool makesTransition = name && std::strcmp(name, kCutName) != 0 && transitions;
+    const bool drawsInPlace = makesTransition && transitions->DrawsInPlace(name);
     CScreenOutput &output = output_;
-    output.Aim(*target, *oldPicture_, *newPicture_, destination_, C2iVector{offsetX_, offsetY_},
-               drawsInPlace && CAppl::Modality() == 0);
     CImage *drawn = drawsInPlace ? &output.Picture() : target;
-    if (name && std::strcmp(name, kCutName) != 0 && transitions)
+    if (makesTransition) {
+        output.Aim(*target, *oldPicture_, *newPicture_, destination_, C2iVector{offsetX_, offsetY_},
+                   drawsInPlace && CAppl::Modality() == 0);
         transitions->CreateTransition(&transition, drawn, output.From(), output.To(), name);
+    }
     if (transition && transition->valid) {
         DebugTracef("Transition %s.\n", name);
         long frames = 0, onScreen = 0;

@@ -48,7 +48,6 @@ public:
     void Redraw(const CiRect &area, int now);
     void BeginGathering() { ++gathering_; }
     void EndGathering();
-    bool Gathering() const { return gathering_ != 0; }
 
     // Where BlitToScreen and FillToScreen draw: the window itself. Valid while the canvas lives.
     void *DrawingDest() { return this; }
