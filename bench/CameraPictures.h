@@ -77,4 +77,14 @@ inline std::vector<std::string> WriteNames(const std::filesystem::path &folder, 
     return out;
 }
 
+// The pictures a drop benchmark drops, written under dir/pictures with a line saying so; none when one
+// cannot be written.
+inline std::vector<std::string> WriteDropPictures(const std::filesystem::path &dir, int files, int pictures)
+{
+    std::filesystem::create_directories(dir / "pictures");
+    std::printf("writing %d pictures of 4000 x 3000 and %d names in %s ...\n", pictures, files, dir.c_str());
+    std::fflush(stdout);
+    return WriteNames(dir / "pictures", files, pictures);
+}
+
 } // namespace camera

@@ -6,6 +6,8 @@
 //   (500 ms, then 0.75 times the last, about 2 s in all) and the processor time a step; goal: at most 1 ms
 //   a step beyond the waits.
 // Usage: bench_filmstrip [FOLDER]
+#include "BenchStats.h"
+
 #include "collect/CFilmstrip.h"
 #include "collect/CNanoFilmstrip.h"
 #include "engine/studio/CImLinkMgr.h"
@@ -21,7 +23,6 @@
 #include "pixwell/CImLink.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -31,15 +32,12 @@
 #include <vector>
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
 
 namespace {
 
 constexpr int kSlides = 1000;
 constexpr int kPictures = 25;
 constexpr int kRuns = 200;
-
-double Ms(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double, std::milli>(b - a).count(); }
 
 // Lets the held button go once the last slide has come into the big filmstrip's window (the arrow scrolls
 // no further then); the held arrow's loop runs it on every pass.
@@ -49,16 +47,6 @@ long LetGoAtTheEnd(void *, CCFEntryParms *, CCFEntryData *)
     if (big && big->FrameCount() - 2 >= big->LastUsedIndex() - big->firstVisible)
         COffscreenBackend::Running()->SetButtonHeld(1, false);
     return 0;
-}
-
-struct Figures {
-    double min = 0, median = 0, max = 0;
-};
-
-Figures Of(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return Figures{v.front(), v[v.size() / 2], v.back()};
 }
 
 } // namespace
@@ -106,61 +94,60 @@ int main(int argc, char **argv)
 
     // One step by one frame as the held arrows and the drag's auto-scroll take it (the frame numbers hidden
     // meanwhile), and the yardstick: the same step drawn anew.
-    std::vector<double> step, full;
+    bench::Samples step{"scroll by one", {}}, full{"yardstick: every frame drawn", {}};
     big->HideFrameNumbers(1, 1);
     bool oneDrawn = true;
     for (int r = 0; r < kRuns; ++r) {
         const long drawn = CFilmstrip::ThumbnailsRendered();
-        auto t0 = Clock::now();
+        auto t0 = bench::Clock::now();
         big->ScrollForwardOne();
-        auto t1 = Clock::now();
+        auto t1 = bench::Clock::now();
         oneDrawn = oneDrawn && CFilmstrip::ThumbnailsRendered() - drawn == 1;
-        step.push_back(Ms(t0, t1));
-        t0 = Clock::now();
+        step.Add(bench::Ms(t0, t1));
+        t0 = bench::Clock::now();
         big->ScrollRightBy(1);
-        t1 = Clock::now();
-        full.push_back(Ms(t0, t1));
+        t1 = bench::Clock::now();
+        full.Add(bench::Ms(t0, t1));
     }
     big->HideFrameNumbers(0, 1);
-    std::vector<double> numbered;
+    bench::Samples numbered{"scroll by one, frame numbers shown", {}};
     for (int r = 0; r < 50; ++r) {
-        auto t0 = Clock::now();
+        auto t0 = bench::Clock::now();
         big->ScrollForwardOne();
-        numbered.push_back(Ms(t0, Clock::now()));
+        numbered.Add(bench::Ms(t0, bench::Clock::now()));
     }
-    const Figures s = Of(step), f = Of(full), n = Of(numbered);
     std::printf("big filmstrip of %d slides, %ld frames on a 1024-pixel canvas\n", kSlides, big->FrameCount());
-    std::printf("scroll by one: min %.3f median %.3f max %.3f ms; yardstick (every frame drawn) median %.3f ms; "
-                "ratio %.2f; goal median under 1 ms with one slide drawn a step: %s (%s)\n",
-                s.min, s.median, s.max, f.median, s.median / f.median, s.median < 1.0 ? "met" : "missed",
+    bench::Print(step);
+    bench::Print(full);
+    bench::Print(numbered);
+    std::printf("scroll by one / every frame drawn: ratio %.2f; goal median under 1 ms with one slide drawn a step: %s (%s)\n",
+                step.Median() / full.Median(), step.Median() < 1.0 ? "met" : "missed",
                 oneDrawn ? "one drawn" : "another count drawn");
-    std::printf("scroll by one with the frame numbers shown and rewritten: median %.3f ms\n", n.median);
 
-    std::vector<double> to;
+    bench::Samples to{"ScrollTo first to last", {}};
     for (int r = 0; r < 20; ++r) {
         big->ScrollTo(0);
-        auto t0 = Clock::now();
+        auto t0 = bench::Clock::now();
         big->ScrollTo(kSlides);
-        auto t1 = Clock::now();
-        to.push_back(Ms(t0, t1));
+        auto t1 = bench::Clock::now();
+        to.Add(bench::Ms(t0, t1));
     }
-    const Figures t = Of(to);
-    std::printf("ScrollTo first to last: min %.3f median %.3f max %.3f ms; yardstick %.3f ms; ratio %.2f; "
-                "goal under 10 ms: %s\n", t.min, t.median, t.max, f.median, t.median / f.median,
-                t.median < 10.0 ? "met" : "missed");
+    bench::Print(to);
+    std::printf("ScrollTo / every frame drawn: ratio %.2f; goal under 10 ms: %s\n", to.Median() / full.Median(),
+                to.Median() < 10.0 ? "met" : "missed");
 
     big->ScrollTo(0);
     COffscreenBackend &off = *COffscreenBackend::Running();
     CAppl::SubscribeToHCF(&off, LetGoAtTheEnd);
     off.SetButtonHeld(1, true);
     const uint64_t driven0 = off.PeekMicros();
-    const auto t0 = Clock::now();
+    const auto t0 = bench::Clock::now();
     big->HeldArrowRight();
-    const auto t1 = Clock::now();
+    const auto t1 = bench::Clock::now();
     const double waits = double(off.PeekMicros() - driven0) / 1000.0;
     CAppl::RemoveFromHCF(&off);
     const long steps = big->firstVisible;
-    const double perStep = Ms(t0, t1) / double(std::max(1L, steps));
+    const double perStep = bench::Ms(t0, t1) / double(std::max(1L, steps));
     std::printf("right arrow held over %ld steps: the waits %.1f ms on the driven clock (the rule's about 2000, and 0.1 ms a poll), "
                 "processor %.3f ms a step; goal at most 1 ms a step: %s; at the last slide: %s\n",
                 steps, waits, perStep, perStep <= 1.0 ? "met" : "missed",

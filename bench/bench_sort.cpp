@@ -2,6 +2,7 @@
 // and every move redrawn at once on a shown surface, as the seq room's sort does: the sort's redraw batch
 // paints and presents them together when the layout is done. Goal: each under 0.5 s.
 // Usage: bench_sort [FOLDER]
+#include "BenchStats.h"
 #include "../tests/collect/pebble_resources.h"
 
 #include "collect/CPebbleInfo.h"
@@ -23,8 +24,6 @@
 #include "kelvo/ui/CResourceEnv.h"
 #include "pixwell/CImLink.h"
 
-#include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -35,15 +34,12 @@
 #include <vector>
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
 
 namespace {
 
 constexpr int kPebbles = 10000;
 constexpr int kRounds = 3;
 constexpr double kGoalMs = 500.0;
-
-double Ms(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double, std::milli>(b - a).count(); }
 
 } // namespace
 
@@ -90,27 +86,26 @@ int main(int argc, char **argv)
     const char *names[] = {"", "height", "width", "type then name", "file size", "name", "file date"};
     bool met = true;
     for (int kind = 1; kind <= 6; ++kind) {
-        std::vector<double> times;
+        bench::Samples times{std::string("sort by ") + names[kind], {}};
         for (int round = 0; round < kRounds; ++round) {
             ClearUndoStep(*UndoRecord());
             ops.SelectAll(1);
             uint64_t presents = COffscreenBackend::Running()->PresentCount();
-            auto t0 = Clock::now();
+            auto t0 = bench::Clock::now();
             long rc = ops.SortPebbles(kind, round & 1);
-            auto t1 = Clock::now();
+            auto t1 = bench::Clock::now();
             if (round == 0) std::printf("  %llu presents for the sort\n", (unsigned long long)(COffscreenBackend::Running()->PresentCount() - presents));
             std::fflush(stdout);
             if (rc != 0) {
                 std::fprintf(stderr, "bench_sort: sort %d failed (%ld)\n", kind, rc);
                 return 1;
             }
-            times.push_back(Ms(t0, t1));
+            times.Add(bench::Ms(t0, t1));
         }
-        std::sort(times.begin(), times.end());
-        const double median = times[times.size() / 2];
-        met = met && median < kGoalMs;
-        std::printf("sort by %-15s min %8.1f ms  median %8.1f ms  max %8.1f ms  (goal under %.0f ms: %s)\n", names[kind],
-                    times.front(), median, times.back(), kGoalMs, median < kGoalMs ? "met" : "NOT met");
+        bench::Print(times);
+        met = met && times.Median() < kGoalMs;
+        std::printf("%s: median %.1f ms (goal under %.0f ms): %s\n", times.name.c_str(), times.Median(), kGoalMs,
+                    times.Median() < kGoalMs ? "met" : "NOT met");
     }
     std::printf("goal: every sort of %d pebbles under %.0f ms: %s\n", kPebbles, kGoalMs, met ? "met" : "NOT met");
     ClearUndoStep(*UndoRecord());
