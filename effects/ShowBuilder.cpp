@@ -19,6 +19,7 @@
 #include "kelvo/app/CAppl.h"
 #include "kelvo/app/CTimer.h"
 #include "kelvo/core/ResultCodes.h"
+#include "kelvo/ui/CCanvas.h"
 #include "kelvo/ui/CImElement.h"
 #include "os/CFolderWalk.h"
 #include "os/ProgramRand.h"
@@ -262,10 +263,14 @@ long Build(const RowValue &row, CSSCWidget *widget)
 
     const long gathered = long(table->Count());
     CPebbleSysOps *ops = PebbleOps();
-    for (size_t i = 0; i < table->Count(); ++i) {
-        CImElement *pebble = (*table)[i];
-        // A pebble that adds nothing is passed over.
-        if (ops && Alive(pebble)) ops->AddPebbleToSequence(pebble, 0, 0);
+    {
+        // Each add moves the strips' current slide and redraws them: painted once when all are in.
+        CRedrawBatch batch(PebbleSurfaceElement());
+        for (size_t i = 0; i < table->Count(); ++i) {
+            CImElement *pebble = (*table)[i];
+            // A pebble that adds nothing is passed over.
+            if (ops && Alive(pebble)) ops->AddPebbleToSequence(pebble, 0, 0);
+        }
     }
     table.reset();
 
