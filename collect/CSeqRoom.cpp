@@ -2,6 +2,7 @@
 
 #include "collect/CEditMenu.h"
 #include "collect/CFilmstrip.h"
+#include "collect/CInRoom.h"
 #include "collect/CMainMenu.h"
 #include "collect/CNanoFilmstrip.h"
 #include "collect/CPebbleNet.h"
@@ -529,8 +530,7 @@ long PebbleClick(CElement *pebble, CElement **taken, C2iVector, const CPlatformE
     case kPointerSubtract: ops->SetPebbleSelected(pebble, 0); break;
     case kPointerDelete:
         if (CurrentRoom() == kInRoom) {
-            if (g_host.restartInRoomBalloon) g_host.restartInRoomBalloon();
-            else CAppl::SaySeamOnce("RestartPopUpNameTimer");
+            RestartPopUpNameTimer();
         } else {
             RestartSeqRoomNameBalloon();
         }

@@ -29,8 +29,6 @@ struct CSeqRoomHost {
     void (*refreshAnimatePanels)(uint8_t strip) = nullptr;
     // Makes the big filmstrip over the sequence strip's tables. 0 or the code.
     long (*createBigFilmstrip)(CElement *room) = nullptr;
-    // The in room's name balloon starts again (a pebble deleted there).
-    long (*restartInRoomBalloon)() = nullptr;
 };
 void SetSeqRoomHost(const CSeqRoomHost &host);
 const CSeqRoomHost &SeqRoomHost();
