@@ -1,6 +1,7 @@
 #include "pixwell/PrintPage.h"
 
 #include "kelvo/core/ResultCodes.h"
+#include "kelvo/gfx/PixelRows.h"
 #include "pixwell/CImLink.h"
 #include "pixwell/CPrintLabelFont.h"
 
@@ -41,8 +42,7 @@ Surface OpaqueCopy(const CImage &picture)
     const int stride = Cairo()->cairo_image_surface_get_stride(s.get());
     for (int32_t y = 0; y < picture.Height(); ++y) {
         auto *row = reinterpret_cast<uint32_t *>(data + size_t(y) * size_t(stride));
-        const uint32_t *src = picture.Pixels() + size_t(y) * size_t(picture.Width());
-        for (int32_t x = 0; x < picture.Width(); ++x) row[x] = src[x] | 0xFF000000u;
+        PixelRows::CopyOpaque(picture.Row(y), row, size_t(picture.Width()));
     }
     Cairo()->cairo_surface_mark_dirty(s.get());
     return s;
