@@ -32,8 +32,7 @@ constexpr int32_t kVkLeftArrow = 37, kVkUpArrow = 38, kVkRightArrow = 39, kVkDow
 // position, which is folded into the offset here.
 void PlaceAt(CElement *e, float x, float y)
 {
-    if (!e->Positioner()) e->SetPositioner(CPositioner());
-    CPositioner &p = *e->Positioner();
+    CPositioner &p = PositionerOf(e);
     p.relPos = C2Vector{0, 0};
     p.offset = C2Vector{x, y};
     e->SetLocation(C2iVector{e->Location().left, e->Location().top}, 1);
@@ -58,11 +57,6 @@ void RecordStep(int32_t kind, CUndoData::Proc undo, CUndoData::Proc discard)
 }
 
 void UnmarkTextDots(CTextFxDlg &d) { TextFxRoom::UnmarkDots(d.textDots); }
-
-void DiscardDelete(CUndoData *)
-{
-    if (CTextFxDlg *d = TextFxDialog()) d->DeleteHiddenElements();
-}
 
 } // namespace
 
@@ -170,9 +164,7 @@ long ElementDragHook(CElement *layer, CElement **dropElement, C2iVector point, C
         }
         UnmarkTextDots(*d);
         const CiRect local = layer->LocalLocation();
-        if (dropElement && point.x >= local.left && point.y >= local.top && point.x < local.right &&
-            point.y < local.bottom)
-            *dropElement = layer;
+        if (dropElement && local.Contains(point.x, point.y)) *dropElement = layer;
     }
     return kNoErr;
 }
@@ -308,9 +300,7 @@ long CTextFxDlg::DeleteSelected()
 {
     ClearUndoStep(*UndoRecord());
     const long code = HideSelected();
-    std::vector<CElement *> hidden = stepElements;
-    RecordStep(kUndoDelete, UndoDelete, DiscardDelete);
-    stepElements = hidden;
+    RecordStep(kUndoDelete, UndoDelete, PurgeHiddenElements);
     return code;
 }
 
