@@ -15,6 +15,7 @@
 #include "engine/common/CImFlip.h"
 #include "engine/studio/CSeqElement.h"
 #include "kelvo/app/CAppl.h"
+#include "kelvo/app/CPointerGuards.h"
 #include "kelvo/app/CPlatform.h"
 #include "kelvo/app/CTimer.h"
 #include "kelvo/app/KelvoSys.h"
@@ -40,13 +41,13 @@ bool Live(const CElement *e) { return e && CElement::IsLive(e) && e->IsValid(); 
 bool InsideLocal(const CElement *e, C2iVector p)
 {
     CiRect r = e->LocalLocation();
-    return r.left <= p.x && p.x < r.right && r.top <= p.y && p.y < r.bottom;
+    return r.Contains(p.x, p.y);
 }
 
 bool InsideDesktop(const CElement *e, C2iVector desktop)
 {
     CiRect r = e->LocalToKelvoDesktop(e->LocalLocation());
-    return r.left <= desktop.x && desktop.x < r.right && r.top <= desktop.y && desktop.y < r.bottom;
+    return r.Contains(desktop.x, desktop.y);
 }
 
 // Both strips show the same slides: a change of one slot repaints its frame in each.
@@ -595,17 +596,17 @@ long CFilmstrip::DropOnStrip(CElement *, CElement **dropElement, C2iVector point
     for (CDragItem &item : record.items)
         if (Live(item.element) && item.element->Parent() == item.startParent) item.taken = 1;
 
-    const bool wasBusy = CAppl::PointerBusy();
-    if (!wasBusy) CAppl::SetPointerBusy();
-    CAppl::PointerHeart(0);
-    changed = 1;
-    ops->AddAllToSequence();
-    for (CDragItem &item : record.items) item.taken = 1;
-    container->Invalidated(1);
-    CNanoFilmstrip *nano = NanoFilmstrip();
-    if (this != nano) refreshPending = 1;
-    if (nano) nano->SyncBigFilmstrip();
-    if (!wasBusy) CAppl::SetPointerReady();
+    {
+        CPointerBusy busy;
+        CAppl::PointerHeart(0);
+        changed = 1;
+        ops->AddAllToSequence();
+        for (CDragItem &item : record.items) item.taken = 1;
+        container->Invalidated(1);
+        CNanoFilmstrip *nano = NanoFilmstrip();
+        if (this != nano) refreshPending = 1;
+        if (nano) nano->SyncBigFilmstrip();
+    }
     if (dropElement) *dropElement = container;
     return 0;
 }

@@ -178,24 +178,6 @@ bool HasBuilderWidget() { return g_host.hasBuilderWidget && g_host.hasBuilderWid
 
 bool MainMenuUp() { return TheMainMenu && TheMainMenu->MenuElement() && TheMainMenu->MenuElement()->Visible(); }
 
-// The pointer stays busy while an import runs, unless it already was, without its animation.
-class ImportPointer {
-public:
-    ImportPointer() : was_(CAppl::PointerBusy())
-    {
-        if (!was_) CAppl::SetPointerBusy();
-    }
-    ~ImportPointer()
-    {
-        if (!was_) CAppl::SetPointerReady();
-    }
-    ImportPointer(const ImportPointer &) = delete;
-    ImportPointer &operator=(const ImportPointer &) = delete;
-
-private:
-    bool was_;
-};
-
 long OpenShowButton()
 {
     long err = MenuCalls::OpenShow();
@@ -208,7 +190,7 @@ long OpenShowButton()
 
 long OnePictureButton()
 {
-    ImportPointer busy;
+    CPointerBusy busy;
     CImLinkMgr *mgr = GetImLinkMgr();
     if (!mgr) return kErrMemory;
     CImLink *link = nullptr;
@@ -228,7 +210,7 @@ long OnePictureButton()
 
 long SeveralPicturesButton()
 {
-    ImportPointer busy;
+    CPointerBusy busy;
     CImLinkMgr *mgr = GetImLinkMgr();
     if (!mgr) return kErrMemory;
     CImLinkTable *table = GetImLinkTable();
@@ -246,7 +228,7 @@ long SeveralPicturesButton()
 
 long AcquireButton(long type)
 {
-    ImportPointer busy;
+    CPointerBusy busy;
     CImLink *link = nullptr;
     {
         COsModality modal;

@@ -3,6 +3,7 @@
 #include "collect/CPebbleSysOps.h"
 #include "collect/PebbleGlobals.h"
 #include "kelvo/app/CAppl.h"
+#include "kelvo/app/CPointerGuards.h"
 #include "kelvo/core/ResultCodes.h"
 #include "kelvo/ui/CImElement.h"
 #include "kelvo/ui/CResourceEnv.h"
@@ -69,17 +70,17 @@ long CPebbleSizer::Init(CElement *root, uint8_t show)
 
 long CPebbleSizer::Press(long index)
 {
-    const bool wasBusy = CAppl::PointerBusy();
-    if (!wasBusy) CAppl::SetPointerBusy();
-    CAppl::PointerHeart(0);
-    CElement *surface = PebbleSurfaceElement();
-    switch (index) {
-    case kBig: ScalePebbles(surface, 1.25f, 1); break;
-    case kMedium: ScalePebbles(surface, 1.0f, 0); break;
-    case kSmall: ScalePebbles(surface, 0.8f, 1); break;
-    default: break;
+    {
+        CPointerBusy busy;
+        CAppl::PointerHeart(0);
+        CElement *surface = PebbleSurfaceElement();
+        switch (index) {
+        case kBig: ScalePebbles(surface, 1.25f, 1); break;
+        case kMedium: ScalePebbles(surface, 1.0f, 0); break;
+        case kSmall: ScalePebbles(surface, 0.8f, 1); break;
+        default: break;
+        }
     }
-    if (!wasBusy) CAppl::SetPointerReady();
     CAppl::PointerHeart(0);
     return kNoErr;
 }
@@ -90,7 +91,7 @@ long CPebbleSizer::Hover(long index, C2iVector local)
     if (!button) return kNoErr;
     const float o = button->ImOpacity();
     const CiRect r = button->LocalLocation();
-    if (r.left <= local.x && local.x < r.right && r.top <= local.y && local.y < r.bottom) {
+    if (r.Contains(local.x, local.y)) {
         if (o < 1.0f) button->SetImOpacity(1.0f, 1);
     } else if (o > 0.0f) {
         button->SetImOpacity(fades_[index].Next(o, kSizerFadeRate), 1);
