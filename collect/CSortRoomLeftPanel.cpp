@@ -298,7 +298,7 @@ long CSortRoomLeftPanel::DotKey(CElement *element, CElement **taken, const CKeyE
     if (!dot) return kNoErr;
     const C2iVector p = dot->KelvoDesktopToLocal(CPlatform::PointerLoc());
     const CiRect r = dot->LocalLocation();
-    if (!(r.left <= p.x && p.x < r.right && r.top <= p.y && p.y < r.bottom)) return kNoErr;
+    if (!r.Contains(p.x, p.y)) return kNoErr;
     if (taken) *taken = element;
     if (key.vk == kVkDelete || key.vk == kVkBack) {
         const long i = long(element->UserData(1));

@@ -20,7 +20,7 @@ bool PointerInside(const CElement *element, C2iVector local)
 {
     if (!element) return false;
     const CiRect r = element->LocalLocation();
-    const bool in = r.left <= local.x && local.x < r.right && r.top <= local.y && local.y < r.bottom;
+    const bool in = r.Contains(local.x, local.y);
     return in && CAppl::CanActivate(0) && !MainMenuOpen();
 }
 

@@ -32,7 +32,7 @@ CDirectoryPalette *PaletteOf(CElement *e)
 bool Inside(const CElement *e, C2iVector local)
 {
     const CiRect r = e->LocalLocation();
-    return local.x >= r.left && local.y >= r.top && local.x < r.right && local.y < r.bottom;
+    return r.Contains(local.x, local.y);
 }
 
 template <class T>

@@ -486,7 +486,7 @@ long CSSCWidget::OnMemoryDotClick(CElement *dot, CElement **taken, C2iVector loc
     if (!w) return 0;
     if (taken) *taken = dot;
     const CiRect r = dot->LocalLocation();
-    if (local.x < r.left || local.x >= r.right || local.y < r.top || local.y >= r.bottom) return 0;
+    if (!r.Contains(local.x, local.y)) return 0;
     w->ClickDot(long(dot->UserData(1)), CPlatform::OptionDown());
     return 0;
 }

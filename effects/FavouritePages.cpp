@@ -176,7 +176,7 @@ long CTextFxDlg::FavouriteDotClick(CElement *dot, CElement **taken, C2iVector po
     ClearUndoStep(*UndoRecord());
     if (!dot || !textDots) return kNoErr;
     const CiRect local = dot->LocalLocation();
-    if (point.x < local.left || point.y < local.top || point.x >= local.right || point.y >= local.bottom)
+    if (!local.Contains(point.x, point.y))
         return kNoErr;
     const long n = long(dot->UserData(0));
     if (CPlatform::OptionDown()) {
