@@ -160,7 +160,7 @@ long RunPrintDialog(const PrintDialogJob &job, std::string *why)
         if (why) *why = error->message;
         g_error_free(error);
     }
-    while (gtk_events_pending()) gtk_main_iteration();
+    Settle();
     g_object_unref(settings);
     gtk_paper_size_free(paper);
     g_object_unref(setup);
