@@ -16,6 +16,7 @@
 #include "kelvo/ui/CImElement.h"
 #include "kelvo/ui/CMapElement.h"
 #include "kelvo/ui/CScreen.h"
+#include "shell/kit/CAskTablet.h"
 
 #include <memory>
 #include <string>
@@ -222,4 +223,16 @@ long PlayShow(uint8_t loop, uint8_t waitForKey, std::string *problem)
     if (said.empty()) said = ProblemText(code, nullptr, nullptr);
     if (problem) *problem = said;
     return code;
+}
+
+bool PlaySequenceIfAny()
+{
+    CNanoFilmstrip *strip = NanoFilmstrip();
+    if (!strip || strip->CountUsedSlides() == 0) return false;
+    CAppl::SetAutoMenuBar(0);
+    std::string problem;
+    PlayShow(strip->loop, 0, &problem);
+    CAppl::SetAutoMenuBar(1);
+    if (!problem.empty()) TellOnAskTablet(problem.c_str());
+    return true;
 }

@@ -28,6 +28,11 @@ void SetPlayShowServices(const CPlayShowServices &services);
 // else the show's (not enough memory, cannot be played).
 long PlayShow(uint8_t loop, uint8_t waitForKey, std::string *problem = nullptr);
 
+// The sequence strip's show played as the program's play command plays it: the menu bar held off
+// meanwhile, a problem told on the ask tablet after, over the rooms that are back by then. False, with
+// nothing done, when the strip has no used slide.
+bool PlaySequenceIfAny();
+
 // Application strings of the playback's problems.
 enum : long { kStrPlaybackNoMemory = 148, kStrCannotPlay = 119 };
 

@@ -317,13 +317,7 @@ void ApplyBuildRow(CNanoFilmstrip &strip, long row, long value, long gathered)
 
 long PlayBuiltShow(CCFEntryParms *)
 {
-    CNanoFilmstrip *strip = NanoFilmstrip();
-    if (!strip || strip->CountUsedSlides() == 0) return kNoErr;
-    CAppl::SetAutoMenuBar(0);
-    std::string problem;
-    PlayShow(strip->loop, 0, &problem);
-    CAppl::SetAutoMenuBar(1);
-    if (!problem.empty()) TellOnAskTablet(problem.c_str());
+    if (!PlaySequenceIfAny()) return kNoErr;
     if (g_toSeqRoom) MenuCalls::RequestRoom(1);
     else if (g_toAnimateRoom) MenuCalls::RequestRoom(2);
     return kNoErr;

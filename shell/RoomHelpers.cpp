@@ -2,16 +2,12 @@
 
 #include "collect/CEditMenu.h"
 #include "collect/CMainMenu.h"
-#include "collect/CNanoFilmstrip.h"
 #include "collect/PlayFromSequence.h"
 #include "kelvo/app/CAppl.h"
 #include "kelvo/app/CPlatform.h"
 #include "kelvo/app/CTimer.h"
 #include "kelvo/core/ResultCodes.h"
 #include "kelvo/ui/CImElement.h"
-#include "shell/kit/CAskTablet.h"
-
-#include <string>
 
 namespace {
 
@@ -49,13 +45,6 @@ void FlashButton(CImElement *button)
 
 long DeferredPlayShow(CCFEntryParms *)
 {
-    CNanoFilmstrip *strip = NanoFilmstrip();
-    if (!strip || strip->CountUsedSlides() == 0) return kNoErr;
-    CAppl::SetAutoMenuBar(0);
-    std::string problem;
-    PlayShow(strip->loop, 0, &problem);
-    CAppl::SetAutoMenuBar(1);
-    // The rooms are back by now: the tablet shows over them.
-    if (!problem.empty()) TellOnAskTablet(problem.c_str());
+    PlaySequenceIfAny();
     return kNoErr;
 }
