@@ -443,9 +443,7 @@ long CSSCWidget::DoIt()
     if (CPlatform::ButtonDown()) {
         while (CPlatform::ButtonDown()) CAppl::WaitForInput(CAppl::kIdleMicros);
     } else {
-        CTimer wait;
-        while (wait.DeltaMilliSeconds() < kDoItFlashMs) {
-        }
+        CTimer::SleepMicros(uint64_t(kDoItFlashMs) * 1000);
     }
     if (Alive(doitButton)) doitButton->SetImage(0, 0, 1, 1, 1);
     HidePanel();
