@@ -323,7 +323,7 @@ long CDirectoryPalette::PickCell()
     const CIxText *folders = isTemplate ? templateFolders : backgroundFolders;
     const std::string relative = std::string(folders->Text(isTemplate ? 0 : current)) + "\\" + name;
     CFileSp spec;
-    CTextFxDlg *dialog = shownFor && shownFor == TextFxDialog() ? shownFor : TextFxDialog();
+    CTextFxDlg *dialog = TextFxDialog();
     if (CPlatform::ResolveApplRelative(relative.c_str(), spec) == kNoErr && CFile::Exists(spec) == kNoErr) {
         // The palette is gone before the page changes, so the page is seen as it becomes.
         Close();
