@@ -46,6 +46,13 @@ constexpr uint32_t kDefaultEmptySlotColour = 0xFF3F3F3Fu;
 
 CSeqElementServices g_services;
 
+// "The picture NAME cannot be read." in the application's words.
+std::string UnloadableText(const CImLink &link)
+{
+    return EngineMessages::AppText(kStrCannotLoadBefore) + " " + link.FileSpec().LeafName() + " " +
+           EngineMessages::AppText(kStrCannotLoadAfter);
+}
+
 void AskTabletOk(const std::string &text)
 {
     if (g_services.askTablet) g_services.askTablet(text);
@@ -292,8 +299,7 @@ void CSeqElement::MakeDueThumbnail()
     if (which != link && !archived) return;
     // What it tells waits until the drawing that asked is over: the prompt is modal.
     auto tell = [](const CImLink &l) {
-        g_toTell.push_back(EngineMessages::AppText(kStrCannotLoadBefore) + " " + l.FileSpec().LeafName() + " " +
-                           EngineMessages::AppText(kStrCannotLoadAfter));
+        g_toTell.push_back(UnloadableText(l));
         if (g_toTell.size() == 1) CAppl::PostToASQ(TellLater, &g_tellParms);
     };
     CFileSp file = which->FileSpec();
@@ -329,8 +335,7 @@ void CSeqElement::MakeDueThumbnail()
 
 void CSeqElement::TellUnloadable(const CImLink &which)
 {
-    AskTabletOk(EngineMessages::AppText(kStrCannotLoadBefore) + " " + which.FileSpec().LeafName() + " " +
-                EngineMessages::AppText(kStrCannotLoadAfter));
+    AskTabletOk(UnloadableText(which));
 }
 
 long CSeqElement::SetImageLink(CImLink *newLink, CImage *source)
