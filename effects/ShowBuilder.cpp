@@ -40,9 +40,8 @@ constexpr uint8_t kStateLeftOut = 0x20;
 constexpr uint32_t kBlackPage = 0xFF000000u;
 constexpr uint32_t kWhitePage = 0xFFFFFFFFu;
 
-// Cleared by every build; read by the play that follows it.
-uint8_t g_toSeqRoom = 0;
-uint8_t g_toAnimateRoom = 0;
+// The room the play after a build goes to (1 seq, 2 animate), -1 for none; set by every build.
+long g_roomAfterPlay = -1;
 CCFEntryParms g_playParms;
 
 using RowValue = std::function<long(long row)>;
@@ -215,11 +214,11 @@ void WriteEnding(CNanoFilmstrip &strip, long value, long gathered)
     case 3: strip.loop = 1; break;
     case 4:
         strip.loop = 0;
-        g_toSeqRoom = 1;
+        g_roomAfterPlay = 1;
         break;
     case 5:
         strip.loop = 0;
-        g_toAnimateRoom = 1;
+        g_roomAfterPlay = 2;
         break;
     default: break;
     }
@@ -281,8 +280,7 @@ long Build(const RowValue &row, CSSCWidget *widget)
     if (widget) widget->builtFlag = 1;
 
     for (long r : {kRowTransitions, kRowDelay, kRowSound}) ApplyBuildRow(*strip, r, row(r), gathered);
-    g_toSeqRoom = 0;
-    g_toAnimateRoom = 0;
+    g_roomAfterPlay = -1;
     ApplyBuildRow(*strip, kRowEnding, row(kRowEnding), gathered);
     // The ending's page counts as part of the built show, not as a change of it.
     strip->changed = 0;
@@ -318,12 +316,11 @@ void ApplyBuildRow(CNanoFilmstrip &strip, long row, long value, long gathered)
 long PlayBuiltShow(CCFEntryParms *)
 {
     if (!PlaySequenceIfAny()) return kNoErr;
-    if (g_toSeqRoom) MenuCalls::RequestRoom(1);
-    else if (g_toAnimateRoom) MenuCalls::RequestRoom(2);
+    if (g_roomAfterPlay > 0) MenuCalls::RequestRoom(g_roomAfterPlay);
     return kNoErr;
 }
 
-long BuiltShowRoomAfterPlay() { return g_toSeqRoom ? 1 : (g_toAnimateRoom ? 2 : -1); }
+long BuiltShowRoomAfterPlay() { return g_roomAfterPlay; }
 
 long GatherPebblesByState(CElement *surface, long source, CPebbleTable &table)
 {
