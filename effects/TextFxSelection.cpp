@@ -58,6 +58,25 @@ void RecordStep(int32_t kind, CUndoData::Proc undo, CUndoData::Proc discard)
 
 void UnmarkTextDots(CTextFxDlg &d) { TextFxRoom::UnmarkDots(d.textDots); }
 
+// A paste's or a delete's undo and redo: the step's elements shown where undoing shows them
+// (showOnUndo) and hidden the other way, then the record turned round.
+void ShowStepElements(CUndoData *record, bool showOnUndo)
+{
+    CTextFxDlg *d = TextFxDialog();
+    if (!d || !record) return;
+    const bool show = (record->canUndo != 0) == showOnUndo;
+    for (CElement *e : d->stepElements) {
+        if (!CElement::IsLive(e) || e->Parent() != d->pageLayer) continue;
+        if (show) {
+            e->Show(1);
+        } else {
+            ForgetEdited(*d, e);
+            e->Hide(1);
+        }
+    }
+    FlipUndoFlags(record);
+}
+
 } // namespace
 
 long CTextFxDlg::SelectElement(CElement *element, uint8_t select)
@@ -250,22 +269,7 @@ long CTextFxDlg::Paste()
     return kNoErr;
 }
 
-void UndoPaste(CUndoData *record)
-{
-    CTextFxDlg *d = TextFxDialog();
-    if (!d || !record) return;
-    const bool undoing = record->canUndo;
-    for (CElement *e : d->stepElements) {
-        if (!CElement::IsLive(e) || e->Parent() != d->pageLayer) continue;
-        if (undoing) {
-            ForgetEdited(*d, e);
-            e->Hide(1);
-        } else {
-            e->Show(1);
-        }
-    }
-    FlipUndoFlags(record);
-}
+void UndoPaste(CUndoData *record) { ShowStepElements(record, false); }
 
 void DiscardPaste(CUndoData *)
 {
@@ -311,22 +315,7 @@ long CTextFxDlg::CutSelected()
     return HideSelected();
 }
 
-void UndoDelete(CUndoData *record)
-{
-    CTextFxDlg *d = TextFxDialog();
-    if (!d || !record) return;
-    const bool undoing = record->canUndo;
-    for (CElement *e : d->stepElements) {
-        if (!CElement::IsLive(e) || e->Parent() != d->pageLayer) continue;
-        if (undoing) {
-            e->Show(1);
-        } else {
-            ForgetEdited(*d, e);
-            e->Hide(1);
-        }
-    }
-    FlipUndoFlags(record);
-}
+void UndoDelete(CUndoData *record) { ShowStepElements(record, true); }
 
 long CTextFxDlg::DeleteTextElement(CTxElem *record)
 {
